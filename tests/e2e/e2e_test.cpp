@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,15 +87,38 @@ bool PressCreate(const Program& program, double* ms = nullptr) {
 // Reads pixels of the program's windows from inside it: Wine's null display
 // driver keeps each process's window pictures to itself, so a hook loads
 // pixel_probe.cpp into the program to look (GetPixel on its window DC).
+// A reader that cannot look says so in failure(); it never makes up a colour.
 class PixelReader {
  public:
-  explicit PixelReader(DWORD thread)
-      : module_(::LoadLibraryW(testing_support::WindowsPathOfHostFile(BANDAS_PIXEL_PROBE).c_str())),
-        answers_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                   nullptr)) {
+  explicit PixelReader(DWORD thread) {
+    if (thread == 0) {
+      failure_ = "no program thread to hook";  // 0 would hook every thread
+      return;
+    }
+    const std::filesystem::path probe = testing_support::WindowsPathOfHostFile(BANDAS_PIXEL_PROBE);
+    module_ = ::LoadLibraryW(probe.c_str());
+    if (module_ == nullptr) {
+      failure_ = "cannot load the pixel probe " + probe.string() + " (error " +
+                 std::to_string(::GetLastError()) + ")";
+      return;
+    }
     const auto hook = reinterpret_cast<HOOKPROC>(
         reinterpret_cast<void*>(::GetProcAddress(module_, "ReadPixelHook")));
-    if (hook != nullptr) hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, hook, module_, thread);
+    if (hook == nullptr) {
+      failure_ = "the pixel probe exports no ReadPixelHook";
+      return;
+    }
+    answers_ = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                 nullptr);
+    if (answers_ == nullptr) {
+      failure_ = "no window to receive the probe's answers";
+      return;
+    }
+    hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, hook, module_, thread);
+    if (hook_ == nullptr) {
+      failure_ =
+          "the pixel probe's hook was not installed (error " + std::to_string(::GetLastError()) + ")";
+    }
   }
   ~PixelReader() {
     if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
@@ -104,12 +128,15 @@ class PixelReader {
   PixelReader(const PixelReader&) = delete;
   PixelReader& operator=(const PixelReader&) = delete;
 
-  // The colour at (10, 10) of the window's client area; CLR_INVALID when no
+  // "" when the probe is in place, else why not.
+  const std::string& failure() const { return failure_; }
+
+  // The colour at (10, 10) of the window's client area; nothing when no
   // answer came within the bound.
-  COLORREF Read(HWND window) const {
-    if (hook_ == nullptr) return CLR_INVALID;
+  std::optional<COLORREF> Read(HWND window) const {
+    if (hook_ == nullptr) return std::nullopt;
     ::PostMessageW(window, kReadPixel, reinterpret_cast<WPARAM>(answers_), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
     MSG answer;
     while (std::chrono::steady_clock::now() < deadline) {
       if (::PeekMessageW(&answer, answers_, kPixel, kPixel, PM_REMOVE)) {
@@ -117,23 +144,31 @@ class PixelReader {
       }
       ::Sleep(1);
     }
-    return CLR_INVALID;
+    return std::nullopt;
   }
+
+  static constexpr std::chrono::seconds kAnswerBound{5};
 
  private:
   const UINT kReadPixel = ::RegisterWindowMessageW(L"bandas-e2e-read-pixel");
   const UINT kPixel = ::RegisterWindowMessageW(L"bandas-e2e-pixel");
-  HMODULE module_;
-  HWND answers_;
+  HMODULE module_ = nullptr;
+  HWND answers_ = nullptr;
   HHOOK hook_ = nullptr;
+  std::string failure_;
 };
 
 ::testing::AssertionResult SwatchShows(const PixelReader& pixels, const Program& program, int row,
                                        COLORREF expected) {
-  const COLORREF seen = pixels.Read(program.Control(kRows[row - 1].swatch));
+  const std::optional<COLORREF> seen = pixels.Read(program.Control(kRows[row - 1].swatch));
+  if (!seen) {
+    return ::testing::AssertionFailure()
+           << "swatch " << row << ": no answer within " << PixelReader::kAnswerBound.count()
+           << " s";
+  }
   if (seen == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "swatch " << row << " shows 0x" << std::hex << seen << " instead of 0x" << expected;
+         << "swatch " << row << " shows 0x" << std::hex << *seen << " instead of 0x" << expected;
 }
 
 std::string EnabledRows(const Program& program) {
@@ -170,6 +205,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(shell_.failure(), "");
     ASSERT_EQ(program_.failure(), "");
+    ASSERT_EQ(pixels_.failure(), "");
   }
 
   TempDir logs_;
@@ -335,7 +371,8 @@ TEST_F(ProgramTest, SeededSoakRun) {
       const bool accept = dice.Below(10) < 7;
       const COLORREF colour = dice.Colour();
       const CloseBy refusal = static_cast<CloseBy>(1 + dice.Below(3));
-      const COLORREF before = pixels_.Read(program_.Control(kRows[row - 1].swatch));
+      const std::optional<COLORREF> before = pixels_.Read(program_.Control(kRows[row - 1].swatch));
+      ASSERT_TRUE(before.has_value()) << "swatch " << row << ": no answer before the click";
       ClickSwatch(program_, row);
       HWND dialog = WaitForColorDialog(program_);
       ASSERT_NE(dialog, nullptr) << "no colour dialog for row " << row;
@@ -347,7 +384,7 @@ TEST_F(ProgramTest, SeededSoakRun) {
         ASSERT_TRUE(SwatchShows(pixels_, program_, row, colour));
       } else {
         ++counts.refused;
-        ASSERT_TRUE(SwatchShows(pixels_, program_, row, before));
+        ASSERT_TRUE(SwatchShows(pixels_, program_, row, *before));
       }
     } else {  // "Crear"
       ASSERT_TRUE(PressCreate(program_));
