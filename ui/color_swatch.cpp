@@ -6,8 +6,7 @@
 namespace {
 
 // The swatch's colour, kept in memory so that painting never depends on
-// anything but the swatch itself. Members end in reverse order: the bitmap
-// is selected out before it and the device context are deleted.
+// anything but the swatch itself.
 struct SwatchPicture {
   MemoryDc dc;
   Bitmap bitmap;
@@ -15,6 +14,16 @@ struct SwatchPicture {
   int width = 0;
   int height = 0;
 };
+
+// A bitmap still selected into a device context cannot be deleted: it is
+// selected out first, then it goes, then the device context.
+void ReleasePicture(SwatchPicture& picture) {
+  picture.selection.Reset();
+  picture.bitmap.Reset();
+  picture.dc.Reset();
+  picture.width = 0;
+  picture.height = 0;
+}
 
 // A free slot has no window.
 struct SwatchRecord {
@@ -53,12 +62,15 @@ SwatchRecord* FreeSwatch() {
   return nullptr;
 }
 
-// Moved out and ended: the picture's bitmap is selected out before it and
-// its device context are deleted, and the slot is free again.
+// The slot is free again once its GDI objects are gone.
 void Release(SwatchRecord& swatch) {
-  const SwatchRecord gone(std::move(swatch));
+  ReleasePicture(swatch.picture);
+  swatch.brush.Reset();
   swatch.window = nullptr;
   swatch.dialog = nullptr;
+  swatch.id = 0;
+  swatch.staticProc = nullptr;
+  swatch.background = 0;
 }
 
 SwatchPicture MakePicture(HWND window, HBRUSH brush) {
@@ -69,7 +81,10 @@ SwatchPicture MakePicture(HWND window, HBRUSH brush) {
   ::GetClientRect(window, &client);
   picture.dc = MemoryDc(::CreateCompatibleDC(screen.get()));
   picture.bitmap = Bitmap(::CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
-  if (!picture.dc || !picture.bitmap) return SwatchPicture();
+  if (!picture.dc || !picture.bitmap) {
+    ReleasePicture(picture);
+    return picture;
+  }
   picture.selection = Selection(picture.dc.get(), picture.bitmap.get());
   picture.width = client.right;
   picture.height = client.bottom;

@@ -16,16 +16,25 @@ struct DialogRecord {
 constexpr int kMaxDialogs = 4;
 DialogRecord Dialogs[kMaxDialogs];
 
+// No window is no dialog: a null handle never finds a free slot.
 DialogRecord* FindDialog(HWND dialog) {
+  if (!dialog) return nullptr;
   for (DialogRecord& record : Dialogs) {
     if (record.dialog == dialog) return &record;
   }
   return nullptr;
 }
 
+DialogRecord* FreeDialogSlot() {
+  for (DialogRecord& record : Dialogs) {
+    if (!record.dialog) return &record;
+  }
+  return nullptr;
+}
+
 void AddDialog(HWND dialog) {
   if (FindDialog(dialog)) return;
-  if (DialogRecord* record = FindDialog(nullptr)) *record = DialogRecord{dialog, nullptr, nullptr};
+  if (DialogRecord* record = FreeDialogSlot()) *record = DialogRecord{dialog, nullptr, nullptr};
 }
 
 void ReleaseDialog(HWND dialog) {

@@ -75,9 +75,7 @@ class Selection {
   Selection() = default;
   Selection(HDC dc, HGDIOBJ object)
       : dc_(dc), previous_(dc ? ::SelectObject(dc, object) : nullptr) {}
-  ~Selection() {
-    if (previous_) ::SelectObject(dc_, previous_);
-  }
+  ~Selection() { Reset(); }
   Selection(Selection&& other) noexcept
       : dc_(other.dc_), previous_(std::exchange(other.previous_, nullptr)) {}
   Selection& operator=(Selection&& other) noexcept {
@@ -89,6 +87,10 @@ class Selection {
   Selection& operator=(const Selection&) = delete;
 
   explicit operator bool() const { return previous_ != nullptr; }
+  // Puts the displaced object back now.
+  void Reset() {
+    if (previous_) ::SelectObject(dc_, std::exchange(previous_, nullptr));
+  }
 
  private:
   HDC dc_ = nullptr;
