@@ -93,9 +93,9 @@ void OpenWithShell(const wchar_t* path) {
 
 // Every step runs whatever the one before it managed: the old picture goes
 // before the new one exists, and the shell is asked to open the path in any
-// case.
+// case. With no path (the executable's own could not be read) nothing runs.
 void MakeBandImageAt(const wchar_t* outputPath) {
-  if (!outputPath) return;
+  if (!outputPath || !*outputPath) return;
   ClearFileAttributes(outputPath);
   DeleteMatchingFiles(outputPath);
   DrawAndSave(outputPath);

@@ -33,8 +33,11 @@ WideText FolderOf(const wchar_t* path) {
   return WideText(path, static_cast<std::size_t>(slash - path) + 1);
 }
 
+// Without a folder there is no picture path: a bare "prueba.bmp" would
+// delete and replace a file of that name in whatever the current folder is.
 WideText OutputPathFor(const wchar_t* modulePath) {
   WideText path = FolderOf(modulePath);
+  if (path.length() == 0) return path;
   path.Append(kPictureName);
   return path;
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/output_path.h"
 #include "core/band_table.h"
 #include "tests/app/long_paths.h"
 #include "tests/support/expected_picture.h"
@@ -86,6 +87,20 @@ TEST_F(MakeBandImageTest, TwoPressesWriteTheSameFileAndOpenItEachTime) {
   EXPECT_TRUE(ReadBytes(picture) == first);
   EXPECT_TRUE(first == ExpectedBmpFile(TestTable(), kTestCount));
   EXPECT_EQ(shell_.WaitForLaunches(2), std::vector<std::wstring>(2, picture.wstring()));
+}
+
+// An executable whose own path cannot be read has no picture path: the action
+// must not fall back on a bare "prueba.bmp" in the current folder.
+TEST_F(MakeBandImageTest, WithoutItsOwnPathTouchesNothingAndOpensNothing) {
+  const fs::path stray = dir_ / "prueba.bmp";
+  WriteBytes(stray, Scribble(kOldFileSize));
+  const fs::path caller = fs::current_path();
+  fs::current_path(dir_.path());
+  MakeBandImageAt(OutputPathFor(L"").c_str());
+  fs::current_path(caller);
+  EXPECT_TRUE(ReadBytes(stray) == Scribble(kOldFileSize));
+  EXPECT_EQ(EntriesOf(dir_.path()), std::vector<std::wstring>{L"prueba.bmp"});
+  EXPECT_EQ(shell_.WaitForLaunches(0).size(), 0u);
 }
 
 // What a situation leaves at the picture's path.

@@ -27,6 +27,14 @@ TEST(OutputPathForTest, IsTheExecutablesFolderThenThePictureName) {
   EXPECT_EQ(Text(OutputPathFor((folder + L"app.exe").c_str())), folder + L"prueba.bmp");
 }
 
+// A module path that could not be read gives no picture path at all, never a
+// bare name that would land in the current folder.
+TEST(OutputPathForTest, IsEmptyWithoutAFolder) {
+  for (const wchar_t* unreadable : {L"", static_cast<const wchar_t*>(nullptr), L"app.exe"}) {
+    EXPECT_EQ(Text(OutputPathFor(unreadable)), L"") << (unreadable ? unreadable : L"(null)");
+  }
+}
+
 struct ProbeFolder {
   const char* name;
   bool longFolder;
