@@ -67,7 +67,9 @@ void RunLoop(HWND dialog) {
   MSG msg;
   for (;;) {
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::Sleep(1);
+      // Idle: sleep 1 ms, but wake at once when a message arrives, so that a
+      // message sent from another thread or program waits for no sleep.
+      ::MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
       continue;
     }
     // WM_QUIT is dispatched like any other message: only the window's end

@@ -273,25 +273,48 @@ TEST_F(ProgramTest, TheRoadOfTheMainEvent) {
 
 // ---- How long "Crear" holds the dialog ----------------------------------------------
 
-TEST_F(ProgramTest, CreateBlocksTheDialogForTheTimeOfOnePicture) {
-  constexpr int kPresses = 50;
-  ASSERT_TRUE(ChooseItem(program_, kCountList, 5));  // "7 colores"
-  std::vector<double> times;
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const std::size_t half = times.size() / 2;
+  return times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2;
+}
+
+// The press against a floor program that does only the platform's part of
+// the same work (create_floor.cpp), timed the same way in the same run,
+// interleaved. No program is registered for .bmp files, so the shell's
+// answer is quick and the same on both sides. A measurement, not a verdict:
+// these machines are too noisy to judge a ratio by.
+TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
+  constexpr int kPresses = 100;
+  constexpr UINT kFloorWork = WM_APP + 1;
+  TempDir programFolder, floorFolder;
+  Program program(ProgramPath(), programFolder.path());
+  ASSERT_EQ(program.failure(), "");
+  Program floor(testing_support::WindowsPathOfHostFile(BANDAS_CREATE_FLOOR), floorFolder.path(),
+                L"bandas create floor");
+  ASSERT_EQ(floor.failure(), "");
+  ASSERT_TRUE(ChooseItem(program, kCountList, 5));  // "7 colores"
+
+  std::vector<double> creates, floors;
   for (int press = 0; press < kPresses; ++press) {
     double ms = 0;
-    ASSERT_TRUE(PressCreate(program_, &ms)) << "press " << press << " did not return";
-    times.push_back(ms);
+    ASSERT_TRUE(PressCreate(program, &ms)) << "press " << press << " did not return";
+    creates.push_back(ms);
+    ASSERT_TRUE(floor.Send(floor.dialog(), kFloorWork, 0, 0, nullptr, &ms))
+        << "the floor's round " << press << " did not return";
+    floors.push_back(ms);
   }
-  std::sort(times.begin(), times.end());
-  const double median = (times[kPresses / 2 - 1] + times[kPresses / 2]) / 2;
-  std::printf("\"Crear\" blocks the dialog: median %.1f ms over %d presses (min %.1f, max %.1f)\n",
-              median, kPresses, times.front(), times.back());
-  RecordProperty("create_median_ms", std::to_string(median));
+  const double create = Median(creates), platform = Median(floors);
+  std::printf("\"Crear\" holds the dialog: median %.2f ms over %d presses (min %.2f, max %.2f)\n",
+              create, kPresses, *std::min_element(creates.begin(), creates.end()),
+              *std::max_element(creates.begin(), creates.end()));
+  std::printf("the platform's own work: median %.2f ms\n", platform);
+  std::printf("Crear / floor = %.2f\n", create / platform);
+  RecordProperty("create_median_ms", std::to_string(create));
+  RecordProperty("floor_median_ms", std::to_string(platform));
   Model model;
   model.count = 7;
-  EXPECT_TRUE(PictureBytes(program_) == ExpectedBmpFile(model.table, model.count));
-  EXPECT_EQ(shell_.WaitForLaunches(kPresses, std::chrono::seconds(120)).size(),
-            static_cast<std::size_t>(kPresses));
+  EXPECT_TRUE(PictureBytes(program) == ExpectedBmpFile(model.table, model.count));
 }
 
 // ---- A seeded soak run ---------------------------------------------------------------

@@ -8,24 +8,27 @@ namespace {
 constexpr DWORD kStartBoundMs = 30000;
 
 struct Search {
+  const std::wstring& title;
   HWND found = nullptr;
 };
 
-BOOL CALLBACK MatchMainDialog(HWND window, LPARAM search) {
-  wchar_t title[32] = {};
-  ::InternalGetWindowText(window, title, 32);
-  if (std::wstring(title) != L"Bandas de colores" || !::IsWindowVisible(window)) return TRUE;
-  reinterpret_cast<Search*>(search)->found = window;
+BOOL CALLBACK MatchTitle(HWND window, LPARAM search) {
+  wchar_t title[64] = {};
+  ::InternalGetWindowText(window, title, 64);
+  Search& wanted = *reinterpret_cast<Search*>(search);
+  if (wanted.title != title || !::IsWindowVisible(window)) return TRUE;
+  wanted.found = window;
   return FALSE;
 }
 
 }  // namespace
 
-Program::Program(const std::filesystem::path& exe, const std::filesystem::path& folder)
+Program::Program(const std::filesystem::path& exe, const std::filesystem::path& folder,
+                 const std::wstring& title)
     : folder_(folder) {
-  const std::filesystem::path copy = folder / "bandas.exe";
-  if (!::CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
-    failure_ = "cannot copy " + exe.string();
+  const std::filesystem::path copy = folder / exe.filename();
+  if (copy != exe && !::CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
+    failure_ = "cannot copy " + exe.string() + " (error " + std::to_string(::GetLastError()) + ")";
     return;
   }
   testing_support::ChildProcess::Options options;
@@ -36,13 +39,15 @@ Program::Program(const std::filesystem::path& exe, const std::filesystem::path& 
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
-  Search search;
+  Search search{title};
   while (search.found == nullptr && Running() && std::chrono::steady_clock::now() < deadline) {
-    ::EnumThreadWindows(child_.threadId(), MatchMainDialog, reinterpret_cast<LPARAM>(&search));
+    ::EnumThreadWindows(child_.threadId(), MatchTitle, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) ::Sleep(20);
   }
   dialog_ = search.found;
-  if (dialog_ == nullptr) failure_ = "no \"Bandas de colores\" window appeared";
+  if (dialog_ == nullptr) {
+    failure_ = "no window \"" + std::string(title.begin(), title.end()) + "\" appeared";
+  }
 }
 
 bool Program::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result,

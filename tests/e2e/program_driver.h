@@ -16,12 +16,14 @@ constexpr DWORD kSendBoundMs = 10000;
 
 class Program {
  public:
-  // Copies `exe` into `folder` and starts it there; see failure().
-  Program(const std::filesystem::path& exe, const std::filesystem::path& folder);
+  // Copies `exe` into `folder` (unless it is there already) and starts it
+  // there, then waits for its visible top-level window `title`; see failure().
+  Program(const std::filesystem::path& exe, const std::filesystem::path& folder,
+          const std::wstring& title = L"Bandas de colores");
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // "" once the dialog is on screen, else what went wrong.
+  // "" once the window is on screen, else what went wrong.
   const std::string& failure() const { return failure_; }
   HWND dialog() const { return dialog_; }
   HWND Control(int id) const { return ::GetDlgItem(dialog_, id); }
