@@ -4,6 +4,15 @@ function(bandas_code_settings target)
   if(WIN32)
     target_compile_definitions(${target} PRIVATE
       UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    # The same commit builds the same bytes wherever it is checked out and
+    # whenever it is built: no folder names in what __FILE__ and debug
+    # information record (the build tree's rule comes last, so that GCC
+    # tries it first when the build tree lies inside the sources), and no
+    # link time in the PE header, which the linker otherwise stamps.
+    target_compile_options(${target} PRIVATE
+      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   endif()
 endfunction()
 
