@@ -15,9 +15,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 # are still built, and the x86-64 build runs the same tests.
 execute_process(COMMAND ${loader} --version
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+# Cached, so that tools/dev can say afterwards what a tree ran; checked anew
+# at every configure.
 if(status EQUAL 0)
-  set(BANDAS_WINE_TESTS ON)
+  set(BANDAS_WINE_TESTS ON CACHE INTERNAL "Windows tests run under Wine here")
 else()
-  set(BANDAS_WINE_TESTS OFF)
+  set(BANDAS_WINE_TESTS OFF CACHE INTERNAL "Windows tests run under Wine here")
   message(STATUS "${loader} cannot run here: Windows tests are built but not run")
 endif()

@@ -108,6 +108,22 @@ TEST_F(WriteBmpFileTest, AReadOnlyFileStaysUnchanged) {
   EXPECT_TRUE(ReadBytes(file_) == old);
 }
 
+// Root writes read-only files, but a read-only file system stops it too.
+TEST_F(WriteBmpFileTest, AFileOnAReadOnlyFileSystemStaysUnchanged) {
+  const Bytes old = Scribble(1000);
+  bool unchanged = false;
+  const std::string skip = OnPrivateTmpfs(
+      1 << 20, /*readOnly=*/true,
+      [&](const fs::path& folder) { WriteBytes(folder / "prueba.bmp", old); },
+      [&](const fs::path& folder) {
+        WriteBmpFile(DefaultPicture().get(), (folder / "prueba.bmp").c_str());
+        return ReadBytes(folder / "prueba.bmp") == old;
+      },
+      &unchanged);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  EXPECT_TRUE(unchanged);
+}
+
 TEST_F(WriteBmpFileTest, AWriteFailingPartWayLeavesWrittenBytesThenTheOldTailUncut) {
   const Bytes old = Scribble(4 << 20);
   WriteBytes(file_, old);

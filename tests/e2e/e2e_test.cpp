@@ -32,7 +32,6 @@ struct Row {
 constexpr Row kRows[7] = {{1004, 1005}, {1006, 1008}, {1011, 1012}, {1009, 1014},
                           {1016, 1018}, {1020, 1021}, {1015, 1023}};
 constexpr int kCountList = 1001;
-constexpr int kCreate = 1024;
 constexpr DWORD kColorDialogBoundMs = 10000;
 
 std::filesystem::path ProgramPath() { return testing_support::WindowsPathOfHostFile(BANDAS_EXE); }
@@ -80,10 +79,6 @@ bool CloseColorDialog(const Program& program, HWND colour, CloseBy how) {
   return !::IsWindow(colour) && program.Sync();
 }
 
-bool PressCreate(const Program& program, double* ms = nullptr) {
-  return program.Send(program.Control(kCreate), BM_CLICK, 0, 0, nullptr, ms);
-}
-
 // Reads pixels of the program's windows from inside it: Wine's null display
 // driver keeps each process's window pictures to itself, so a hook loads
 // pixel_probe.cpp into the program to look (GetPixel on its window DC).
@@ -116,8 +111,8 @@ class PixelReader {
     }
     hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, hook, module_, thread);
     if (hook_ == nullptr) {
-      failure_ =
-          "the pixel probe's hook was not installed (error " + std::to_string(::GetLastError()) + ")";
+      failure_ = "the pixel probe's hook was not installed (error " +
+                 std::to_string(::GetLastError()) + ")";
     }
   }
   ~PixelReader() {
@@ -162,9 +157,8 @@ class PixelReader {
                                        COLORREF expected) {
   const std::optional<COLORREF> seen = pixels.Read(program.Control(kRows[row - 1].swatch));
   if (!seen) {
-    return ::testing::AssertionFailure()
-           << "swatch " << row << ": no answer within " << PixelReader::kAnswerBound.count()
-           << " s";
+    return ::testing::AssertionFailure() << "swatch " << row << ": no answer within "
+                                         << PixelReader::kAnswerBound.count() << " s";
   }
   if (seen == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
@@ -179,23 +173,6 @@ std::string EnabledRows(const Program& program) {
     rows += list && swatch ? '1' : (!list && !swatch ? '0' : '?');
   }
   return rows;
-}
-
-// The picture the program wrote, read in one go: the soak reads it often.
-testing_support::Bytes PictureBytes(const Program& program) {
-  testing_support::Bytes bytes;
-  HANDLE file = ::CreateFileW(program.Picture().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) && size.QuadPart < (64 << 20)) {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
-    bytes.resize(read);
-  }
-  ::CloseHandle(file);
-  return bytes;
 }
 
 std::string RowsUpTo(int count) { return std::string(count, '1') + std::string(7 - count, '0'); }
@@ -239,15 +216,16 @@ TEST_F(ProgramTest, TheRoadOfTheMainEvent) {
   EXPECT_TRUE(SwatchShows(pixels_, program_, 1, 0x00FFFFFF));
 
   // "Crear" acts on a click only.
-  ASSERT_TRUE(program_.Send(program_.dialog(), WM_COMMAND, MAKEWPARAM(kCreate, BN_SETFOCUS),
-                            reinterpret_cast<LPARAM>(program_.Control(kCreate))));
+  ASSERT_TRUE(program_.Send(program_.dialog(), WM_COMMAND,
+                            MAKEWPARAM(e2e::kCreateButton, BN_SETFOCUS),
+                            reinterpret_cast<LPARAM>(program_.Control(e2e::kCreateButton))));
   EXPECT_FALSE(std::filesystem::exists(program_.Picture()));
 
-  ASSERT_TRUE(PressCreate(program_));
+  ASSERT_TRUE(program_.PressCreate());
   Model model;
   model.count = 4;
   model.table.slot[1] = Band{kChosen, 12};
-  EXPECT_TRUE(PictureBytes(program_) == ExpectedBmpFile(model.table, model.count))
+  EXPECT_TRUE(program_.PictureBytes() == ExpectedBmpFile(model.table, model.count))
       << "prueba.bmp is not the picture of the band table";
   EXPECT_EQ(shell_.WaitForLaunches(1), std::vector<std::wstring>{program_.Picture().wstring()});
   // tools/make-readme-pictures keeps this picture for the README.
@@ -298,7 +276,7 @@ TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
   std::vector<double> creates, floors;
   for (int press = 0; press < kPresses; ++press) {
     double ms = 0;
-    ASSERT_TRUE(PressCreate(program, &ms)) << "press " << press << " did not return";
+    ASSERT_TRUE(program.PressCreate(&ms)) << "press " << press << " did not return";
     creates.push_back(ms);
     ASSERT_TRUE(floor.Send(floor.dialog(), kFloorWork, 0, 0, nullptr, &ms))
         << "the floor's round " << press << " did not return";
@@ -314,7 +292,7 @@ TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
   RecordProperty("floor_median_ms", std::to_string(platform));
   Model model;
   model.count = 7;
-  EXPECT_TRUE(PictureBytes(program) == ExpectedBmpFile(model.table, model.count));
+  EXPECT_TRUE(program.PictureBytes() == ExpectedBmpFile(model.table, model.count));
 }
 
 // ---- A seeded soak run ---------------------------------------------------------------
@@ -410,9 +388,9 @@ TEST_F(ProgramTest, SeededSoakRun) {
         ASSERT_TRUE(SwatchShows(pixels_, program_, row, *before));
       }
     } else {  // "Crear"
-      ASSERT_TRUE(PressCreate(program_));
+      ASSERT_TRUE(program_.PressCreate());
       ++counts.creates;
-      ASSERT_TRUE(PictureBytes(program_) == ExpectedBmpFile(model.table, model.count))
+      ASSERT_TRUE(program_.PictureBytes() == ExpectedBmpFile(model.table, model.count))
           << "prueba.bmp differs from the picture of the model table";
       ++launches;
     }

@@ -64,6 +64,22 @@ bool Program::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
   return ok != 0;
 }
 
+testing_support::Bytes Program::PictureBytes() const {
+  testing_support::Bytes bytes;
+  HANDLE file = ::CreateFileW(Picture().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file, &size) && size.QuadPart < (64 << 20)) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+  }
+  ::CloseHandle(file);
+  return bytes;
+}
+
 bool Program::WaitForExit(DWORD ms, DWORD* exitCode) const {
   *exitCode = child_.WaitForExit(ms);
   return *exitCode != STILL_ACTIVE;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
 
 // The real bandas.exe, copied into a folder of its own and driven from
 // outside through window messages. Every wait is bounded; a program still
@@ -13,6 +14,7 @@
 namespace e2e {
 
 constexpr DWORD kSendBoundMs = 10000;
+constexpr int kCreateButton = 1024;
 
 class Program {
  public:
@@ -36,6 +38,12 @@ class Program {
             double* ms = nullptr) const;
   // A round trip through the program's thread: what was sent before has run.
   bool Sync() const { return Send(dialog_, WM_NULL, 0, 0); }
+  // A click on "Crear"; true once the program has handled it.
+  bool PressCreate(double* ms = nullptr) const {
+    return Send(Control(kCreateButton), BM_CLICK, 0, 0, nullptr, ms);
+  }
+  // The picture's bytes, read in one go; empty when it cannot be read.
+  testing_support::Bytes PictureBytes() const;
 
   bool Running() const { return child_.Running(); }
   // Waits for the process to end; false when it is still running.

@@ -30,4 +30,10 @@ std::string WriteWithFileSizeLimit(std::size_t, const std::function<void()>&) {
   return "Windows has no per-process file size limit to make a write come back short";
 }
 
+std::string OnPrivateTmpfs(std::size_t, bool,
+                           const std::function<void(const std::filesystem::path&)>&,
+                           const std::function<bool(const std::filesystem::path&)>&, bool*) {
+  return "a Windows program cannot mount a file system of its own";
+}
+
 }  // namespace testing_support
