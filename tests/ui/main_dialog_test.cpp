@@ -166,17 +166,28 @@ std::wstring ProbePath() {
   return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"bandas_layout_probe.exe";
 }
 
-// Runs the probe and gives back what it wrote; "" if it did not finish.
-std::string RunProbe(const std::filesystem::path& output) {
+// What the probe wrote, or why there is nothing to look at.
+struct ProbeRun {
+  std::string text;
+  std::string failure;
+};
+
+ProbeRun RunProbe(const std::filesystem::path& output) {
   {
     const testing_support::ChildProcess probe(ProbePath(), L" \"" + output.wstring() + L"\"");
-    if (!probe.started()) return "";
-    probe.WaitForExit(30000);
+    if (!probe.started()) {
+      return {"",
+              "cannot start the layout probe (error " + std::to_string(probe.startError()) + ")"};
+    }
+    const DWORD exitCode = probe.WaitForExit(30000);
+    if (exitCode == STILL_ACTIVE) return {"", "the layout probe did not finish within 30 s"};
+    if (exitCode != 0) return {"", "the layout probe exited with " + std::to_string(exitCode)};
   }
   std::ifstream in(output, std::ios::binary);
+  if (!in) return {"", "the layout probe wrote no " + output.string()};
   std::stringstream text;
   text << in.rdbuf();
-  return text.str();
+  return {text.str(), ""};
 }
 
 class LabelFontAtResolution : public testing::TestWithParam<std::pair<DWORD, LONG>> {};
@@ -185,11 +196,13 @@ TEST_P(LabelFontAtResolution, GrowsWhileTheRectanglesStay) {
   testing_support::TempDir temp;
   const auto [pixelsPerInch, height] = GetParam();
   SetLogPixels(pixelsPerInch);
-  const std::string atResolution = RunProbe(temp / "probe.txt");
+  const ProbeRun high = RunProbe(temp / "probe.txt");
   SetLogPixels(96);
-  const std::string atNormal = RunProbe(temp / "probe96.txt");
-  ASSERT_FALSE(atResolution.empty());
-  ASSERT_FALSE(atNormal.empty());
+  const ProbeRun normal = RunProbe(temp / "probe96.txt");
+  ASSERT_EQ(high.failure, "");
+  ASSERT_EQ(normal.failure, "");
+  const std::string& atResolution = high.text;
+  const std::string& atNormal = normal.text;
   const std::string fontLine = atResolution.substr(0, atResolution.find('\n'));
   EXPECT_EQ(fontLine, "font " + std::to_string(height) + " 700");
   EXPECT_EQ(atNormal.substr(0, atNormal.find('\n')), "font -11 700");
