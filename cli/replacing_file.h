@@ -38,7 +38,4 @@ class ReplacingFile final : public ByteSink {
   std::string failure_;
 };
 
-// The folder part of a path, separator included; "" for a bare name.
-std::string FolderOf(const std::string& path);
-
 }  // namespace cli

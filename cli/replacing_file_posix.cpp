@@ -15,12 +15,13 @@ constexpr int kNameTries = 100;
 
 int AsDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-}  // namespace
-
+// The folder part of a path, separator included; "" for a bare name.
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
   // rename() would replace a file that this user may not write; a plain

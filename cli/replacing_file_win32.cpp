@@ -13,13 +13,14 @@ constexpr int kNameTries = 100;
 
 HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
-}  // namespace
-
+// The folder part of a path, separator included; "" for a bare name.
 std::string FolderOf(const std::string& path) {
   // "C:name" is a name in drive C's current folder.
   const std::size_t separator = path.find_last_of("\\/:");
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
   const std::string stem =
