@@ -65,8 +65,7 @@ std::variant<Band, ArgumentError> ReadBand(const std::string& argument) {
   if (!width) return BandError(argument, "the width must be a whole number from 2 to 50");
   const std::optional<COLORREF> colour = ReadColour(argument.substr(colon + 1));
   if (!colour) {
-    return BandError(argument,
-                     "the colour must be six hex digits, red first (C82850 or #C82850)");
+    return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
   }
   return Band{*colour, static_cast<std::int16_t>(*width)};
 }

@@ -14,7 +14,7 @@ constexpr char kStandardOutput[] = "-";
 constexpr char kDefaultOutput[] = "prueba.bmp";
 
 struct WriteRequest {
-  std::vector<Band> bands;  // from the top; empty: the dialog's default picture
+  std::vector<Band> bands;              // from the top; empty: the dialog's default picture
   std::string output = kDefaultOutput;  // kStandardOutput: the bytes go to stdout
   bool open = false;
 };

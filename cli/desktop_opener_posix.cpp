@@ -45,8 +45,8 @@ bool PrepareOpener(SpawnAttributes& attributes, SpawnFileActions& actions) {
   sigaddset(&restored, SIGXFSZ);
   return ::posix_spawnattr_setsigdefault(&attributes.value, &restored) == 0 &&
          ::posix_spawnattr_setpgroup(&attributes.value, 0) == 0 &&
-         ::posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGDEF |
-                                                           POSIX_SPAWN_SETPGROUP) == 0 &&
+         ::posix_spawnattr_setflags(&attributes.value,
+                                    POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP) == 0 &&
          ::posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY,
                                             0) == 0 &&
          ::posix_spawn_file_actions_addopen(&actions.value, STDOUT_FILENO, "/dev/null", O_WRONLY,

@@ -61,8 +61,7 @@ bool ReplacingFile::Write(const void* data, std::size_t size) {
 bool ReplacingFile::Commit() {
   if (!IsOpen()) return false;
   if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
-  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
+  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return Fail();
   }
   temporary_.clear();

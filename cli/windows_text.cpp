@@ -28,11 +28,11 @@ std::optional<std::string> Narrow(const std::wstring& text) {
 std::string SystemReason(DWORD code) {
   wchar_t buffer[512] = {};
   const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                       0, buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
   std::wstring message(buffer, length);
   while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
-                               message.back() == L' ' || message.back() == L'.')) {
+                              message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
   const std::optional<std::string> text = Narrow(message);

@@ -28,14 +28,14 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
 ArgumentCase Writes(std::string name, std::vector<std::string> arguments, std::vector<Band> bands,
                     std::string output = "prueba.bmp", bool open = false) {
-  return {std::move(name), std::move(arguments), Outcome::kWrite, std::move(bands),
-          std::move(output), open};
+  return {std::move(name),  std::move(arguments), Outcome::kWrite,
+          std::move(bands), std::move(output),    open};
 }
 
 ArgumentCase Refused(std::string name, std::vector<std::string> arguments,
                      std::vector<std::string> keyWords) {
-  return {std::move(name), std::move(arguments), Outcome::kError, {}, "", false,
-          std::move(keyWords)};
+  return {std::move(name), std::move(arguments), Outcome::kError, {}, "",
+          false,           std::move(keyWords)};
 }
 
 ArgumentCase Answers(std::string name, std::vector<std::string> arguments, Outcome outcome) {
@@ -65,12 +65,8 @@ TEST_P(ParseArgumentsTest, GivesTheRequestOrNamesTheFault) {
       EXPECT_EQ(request->open, c.open);
       break;
     }
-    case Outcome::kHelp:
-      EXPECT_TRUE(std::holds_alternative<cli::HelpRequest>(parsed));
-      break;
-    case Outcome::kVersion:
-      EXPECT_TRUE(std::holds_alternative<cli::VersionRequest>(parsed));
-      break;
+    case Outcome::kHelp: EXPECT_TRUE(std::holds_alternative<cli::HelpRequest>(parsed)); break;
+    case Outcome::kVersion: EXPECT_TRUE(std::holds_alternative<cli::VersionRequest>(parsed)); break;
     case Outcome::kError: {
       const auto* error = std::get_if<ArgumentError>(&parsed);
       ASSERT_NE(error, nullptr);
@@ -122,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("WidthOne", {"1:000000", "2:000000"}, {"'1:000000'", "2 to 50"}),
         Refused("WidthFiftyOne", {"2:000000", "51:000000"}, {"'51:000000'", "2 to 50"}),
         Refused("WidthZero", {"0:000000", "2:000000"}, {"'0:000000'", "2 to 50"}),
-        Refused("WidthPastAnyInteger", {"99999999999999999999:000000", "2:000000"},
-                {"2 to 50"}),
+        Refused("WidthPastAnyInteger", {"99999999999999999999:000000", "2:000000"}, {"2 to 50"}),
         Refused("WidthWithSign", {"+5:000000", "2:000000"}, {"'+5:000000'", "2 to 50"}),
         Refused("WidthMissing", {":000000", "2:000000"}, {"2 to 50"}),
         Refused("WidthWithSpace", {" 5:000000", "2:000000"}, {"2 to 50"}),
@@ -135,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("SecondColon", {"5:C82850:", "2:000000"}, {"six hex digits"}),
         Refused("OneBand", {"5:000000"}, {"'5:000000'", "2 to 7 bands"}),
         Refused("EightBands",
-                {"2:010101", "2:020202", "2:030303", "2:040404", "2:050505", "2:060606",
-                 "2:070707", "2:080808"},
+                {"2:010101", "2:020202", "2:030303", "2:040404", "2:050505", "2:060606", "2:070707",
+                 "2:080808"},
                 {"'2:080808'", "band 8", "2 to 7 bands"}),
         Refused("OutputWithoutFile", {"2:000000", "2:FFFFFF", "-o"}, {"'-o'", "FILE"}),
         Refused("OutputEmpty", {"--output="}, {"'--output'", "FILE"}),

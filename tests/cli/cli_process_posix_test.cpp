@@ -125,8 +125,8 @@ class CliOpenTest : public CliPosixTest {
     std::ofstream(opener) << "#!/bin/sh\n"
                              "printf '%s\\n' \"$*\" > \""
                           << (logs_ / "opened.part").string() << "\"\n"
-                          << "mv \"" << (logs_ / "opened.part").string() << "\" \""
-                          << log_.string() << "\"\n"
+                          << "mv \"" << (logs_ / "opened.part").string() << "\" \"" << log_.string()
+                          << "\"\n"
                           << "sleep 5\n"
                              "echo closed >> \""
                           << log_.string() << "\"\n";
@@ -154,8 +154,8 @@ class CliOpenTest : public CliPosixTest {
 
 TEST_F(CliOpenTest, HandsTheWrittenFileToTheOpenerWithoutWaitingForIt) {
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = RunProgram(BANDAS_CLI_EXE, {"--open", "-o", "-rayas.bmp", "2:000000",
-                                                    "2:FFFFFF"}, OpenerOptions());
+  const RunResult run = RunProgram(
+      BANDAS_CLI_EXE, {"--open", "-o", "-rayas.bmp", "2:000000", "2:FFFFFF"}, OpenerOptions());
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(run.exitCode, 0) << run.error;
   EXPECT_LT(took, std::chrono::seconds(5)) << "the program waited for the viewer";
@@ -178,11 +178,10 @@ TEST_F(CliOpenTest, AMissingOpenerIsReportedAfterTheWrite) {
   fs::remove(bin_ / "xdg-open");
   const RunResult run = RunProgram(kFaultedProgram, {"--open"}, OpenerOptions(true));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.error.find("wrote 'prueba.bmp' but cannot open it: xdg-open: "),
-            std::string::npos)
+  EXPECT_NE(run.error.find("wrote 'prueba.bmp' but cannot open it: xdg-open: "), std::string::npos)
       << run.error;
-  EXPECT_TRUE(ReadBytes(picture_) == testing_support::ExpectedBmpFile(
-                                         testing_support::UniformTable(0x808080, 5), 2));
+  EXPECT_TRUE(ReadBytes(picture_) ==
+              testing_support::ExpectedBmpFile(testing_support::UniformTable(0x808080, 5), 2));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ struct RunCase {
   std::string name;
   std::vector<std::string> arguments;
   int exitCode;
-  std::vector<Band> bands;  // the picture's bands from the top; none: the defaults
-  std::string picture;      // where it must be: a name in the folder, or "-"
+  std::vector<Band> bands;                 // the picture's bands from the top; none: the defaults
+  std::string picture;                     // where it must be: a name in the folder, or "-"
   std::vector<std::string> keyWords = {};  // on standard error
 };
 
@@ -77,12 +77,14 @@ Bytes PictureOf(const std::vector<Band>& bands) {
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().u8string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-::testing::AssertionResult Mentions(const std::string& text, const std::vector<std::string>& words) {
+::testing::AssertionResult Mentions(const std::string& text,
+                                    const std::vector<std::string>& words) {
   for (const std::string& word : words) {
     if (text.find(word) == std::string::npos) {
       return ::testing::AssertionFailure() << "'" << word << "' missing from: " << text;
@@ -135,8 +137,8 @@ TEST_P(CliRunTest, WritesThePictureOrTouchesNothing) {
   EXPECT_EQ(run.error, "");
   const Bytes expected = PictureOf(c.bands);
   if (c.picture == kStandardOutput) {
-    EXPECT_TRUE(run.output == expected) << "standard output is not the picture ("
-                                        << run.output.size() << " bytes)";
+    EXPECT_TRUE(run.output == expected)
+        << "standard output is not the picture (" << run.output.size() << " bytes)";
     EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{kOldPicture});
     EXPECT_TRUE(folder_.OldPictureIsWhole());
     return;
@@ -158,8 +160,13 @@ const std::vector<RunCase> kRunCases = {
     Draws("SevenOfFiftyInEveryForm",
           {"50:C82850", "50:#1e50a0", "50:#FFFFFF", "50:000000", "50:123456", "50:aBcDeF",
            "50:808080"},
-          {{0x5028C8, 50}, {0xA0501E, 50}, {0xFFFFFF, 50}, {0x000000, 50}, {0x563412, 50},
-           {0xEFCDAB, 50}, {0x808080, 50}}),
+          {{0x5028C8, 50},
+           {0xA0501E, 50},
+           {0xFFFFFF, 50},
+           {0x000000, 50},
+           {0x563412, 50},
+           {0xEFCDAB, 50},
+           {0x808080, 50}}),
     Draws("ThinBandsToStandardOutput", {"-o", "-", "2:123456", "3:abcdef", "2:#000000"},
           {{0x563412, 2}, {0xEFCDAB, 3}, {0x000000, 2}}, kStandardOutput),
     Draws("DefaultToStandardOutput", {"--output", "-"}, {}, kStandardOutput),
@@ -181,11 +188,12 @@ const std::vector<RunCase> kRunCases = {
           {"cannot write 'missing/rayas.bmp': "}),
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, CliRunTest, testing::Combine(testing::ValuesIn(Programs()), testing::ValuesIn(kRunCases)),
-    [](const testing::TestParamInfo<CliRunTest::ParamType>& info) {
-      return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Runs, CliRunTest,
+                         testing::Combine(testing::ValuesIn(Programs()),
+                                          testing::ValuesIn(kRunCases)),
+                         [](const testing::TestParamInfo<CliRunTest::ParamType>& info) {
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   CliFolder folder;

@@ -82,8 +82,7 @@ int WaitBounded(pid_t child) {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   testing_support::TempDir capture;
-  const std::filesystem::path output =
-      options.output.empty() ? capture / "stdout" : options.output;
+  const std::filesystem::path output = options.output.empty() ? capture / "stdout" : options.output;
   const std::filesystem::path error = capture / "stderr";
   std::vector<std::string> argvTexts{program};
   argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
@@ -102,7 +101,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                   options);
   }
   result.exitCode = WaitBounded(child);
-  if (result.exitCode == 126 || result.exitCode == 127) result.failure = "could not start " + program;
+  if (result.exitCode == 126 || result.exitCode == 127)
+    result.failure = "could not start " + program;
   if (options.output.empty()) result.output = testing_support::ReadBytes(output);
   const testing_support::Bytes errorBytes = testing_support::ReadBytes(error);
   result.error.assign(errorBytes.begin(), errorBytes.end());

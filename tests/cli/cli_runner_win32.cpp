@@ -52,8 +52,7 @@ std::wstring WindowsPath(const std::string& hostPath) {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options) {
   testing_support::TempDir capture;
-  const std::filesystem::path output =
-      options.output.empty() ? capture / "stdout" : options.output;
+  const std::filesystem::path output = options.output.empty() ? capture / "stdout" : options.output;
   const std::filesystem::path error = capture / "stderr";
   std::wstring commandLine;
   for (const std::string& argument : arguments) {

@@ -85,7 +85,8 @@ bool PickColour(const Program& program, int row, COLORREF colour) {
 std::string BandArgument(const Band& band) {
   char text[16];
   std::snprintf(text, sizeof text, "%d:%02X%02X%02X", band.width,
-                static_cast<unsigned>(band.color & 0xFF), static_cast<unsigned>(band.color >> 8 & 0xFF),
+                static_cast<unsigned>(band.color & 0xFF),
+                static_cast<unsigned>(band.color >> 8 & 0xFF),
                 static_cast<unsigned>(band.color >> 16 & 0xFF));
   return text;
 }
@@ -140,7 +141,8 @@ TEST_P(CliCrossCheckTest, TheCommandLineWritesWhatCrearWrites) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, CliCrossCheckTest,
     ::testing::Values(CrossCase{"AsTheDialogStarts", {}},
-                      CrossCase{"ThreeChosen", {{0x005028C8, 12}, {kDefaultColour, 2}, {0x00A0501E, 50}}},
+                      CrossCase{"ThreeChosen",
+                                {{0x005028C8, 12}, {kDefaultColour, 2}, {0x00A0501E, 50}}},
                       CrossCase{"SevenWidths",
                                 {{kDefaultColour, 2},
                                  {kDefaultColour, 3},
