@@ -19,6 +19,15 @@ class LittleEndianWriter {
   std::uint8_t* out_;
 };
 
+class ExclusiveFileSink : public ByteSink {
+ public:
+  explicit ExclusiveFileSink(ExclusiveFile& file) : file_(file) {}
+  bool Write(const void* data, std::size_t size) override { return file_.Write(data, size); }
+
+ private:
+  ExclusiveFile& file_;
+};
+
 }  // namespace
 
 std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas) {
@@ -41,17 +50,22 @@ std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas)
   return headers;
 }
 
+bool WriteBmp(const Canvas& canvas, ByteSink& sink) {
+  const auto headers = EncodeBmpHeaders(canvas);
+  return sink.Write(headers.data(), kBmpFileHeaderSize) &&
+         sink.Write(headers.data() + kBmpFileHeaderSize, kBmpInfoHeaderSize) &&
+         sink.Write(canvas.pixels.get(), PixelArraySize(canvas));
+}
+
 void WriteBmpFile(const Canvas* canvas, const PathChar* path) {
   if (!path || !*path) return;
   if (!canvas) return;
-  const auto headers = EncodeBmpHeaders(*canvas);
 
   ExclusiveFile file(path);
   if (!file.IsOpen()) return;  // an old file there stays as it was
   // A failed or short request leaves the file closed uncut: what was written,
   // then whatever a longer old file held beyond it.
-  if (!file.Write(headers.data(), kBmpFileHeaderSize)) return;
-  if (!file.Write(headers.data() + kBmpFileHeaderSize, kBmpInfoHeaderSize)) return;
-  if (!file.Write(canvas->pixels.get(), PixelArraySize(*canvas))) return;
+  ExclusiveFileSink sink(file);
+  if (!WriteBmp(*canvas, sink)) return;
   file.CutHere();
 }

@@ -15,6 +15,20 @@ constexpr std::size_t kBmpHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;
 // BMP of the canvas; the canvas itself already is the pixel array.
 std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas);
 
+// Where the encoded bytes go, one request at a time.
+class ByteSink {
+ public:
+  // True only when every byte was taken.
+  virtual bool Write(const void* data, std::size_t size) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// The whole file as three requests: the two headers, then the pixel array.
+// Stops at the first request the sink refuses and returns false.
+bool WriteBmp(const Canvas& canvas, ByteSink& sink);
+
 // Saves the canvas at the path. Silent: a failure leaves the file as the
 // failed step found it (see the notes in the implementation).
 void WriteBmpFile(const Canvas* canvas, const PathChar* path);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "core/stripe_renderer.h"
 #include "tests/support/expected_picture.h"
@@ -138,5 +141,58 @@ TEST_F(WriteBmpFileTest, AWriteFailingPartWayLeavesWrittenBytesThenTheOldTailUnc
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kLimit, picture.begin()));
   EXPECT_TRUE(std::equal(bytes.begin() + kLimit, bytes.end(), old.begin() + kLimit));
 }
+
+// Takes every request but the one numbered `refused` (from 1; 0: none).
+class RecordingSink final : public ByteSink {
+ public:
+  explicit RecordingSink(int refused) : refused_(refused) {}
+  bool Write(const void* data, std::size_t size) override {
+    if (++requests == refused_) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    taken.insert(taken.end(), bytes, bytes + size);
+    return true;
+  }
+  int requests = 0;
+  Bytes taken;
+
+ private:
+  int refused_;
+};
+
+struct Refusal {
+  const char* name;
+  int refused;
+  bool result;
+  int requests;        // made before WriteBmp gave up
+  std::size_t before;  // bytes taken before the refusal
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class WriteBmpTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(WriteBmpTest, SendsTheWholeFileAndStopsAtTheFirstRefusal) {
+  const Refusal& r = GetParam();
+  const BandTable table = UniformTable(0x00C82850, 7);
+  CanvasPtr canvas = CreateCanvas(kPictureWidth, kPictureHeight);
+  ASSERT_TRUE(canvas);
+  ClearCanvas(canvas.get());
+  RenderStripes(canvas.get(), table, 3);
+  RecordingSink sink(r.refused);
+  EXPECT_EQ(WriteBmp(*canvas, sink), r.result);
+  EXPECT_EQ(sink.requests, r.requests);
+  const Bytes expected = ExpectedBmpFile(table, 3);
+  ASSERT_EQ(sink.taken.size(), r.before);
+  EXPECT_TRUE(std::equal(sink.taken.begin(), sink.taken.end(), expected.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, WriteBmpTest,
+                         testing::Values(Refusal{"NoneRefused", 0, true, 3, kFileSize},
+                                         Refusal{"FileHeaderRefused", 1, false, 1, 0},
+                                         Refusal{"InfoHeaderRefused", 2, false, 2, 14},
+                                         Refusal{"PixelArrayRefused", 3, false, 3, 54}),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

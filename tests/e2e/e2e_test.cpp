@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/band_table.h"
+#include "tests/e2e/dialog_actions.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/support/expected_picture.h"
 #include "tests/support/shell_recorder/shell_association.h"
@@ -19,20 +20,17 @@
 
 namespace {
 
+using e2e::ChooseItem;
+using e2e::ClickSwatch;
+using e2e::CloseColorDialog;
+using e2e::kCountList;
+using e2e::kRows;
 using e2e::Program;
+using e2e::WaitForColorDialog;
 using testing_support::ExpectedBmpFile;
 using testing_support::ShellAssociation;
 using testing_support::TempDir;
 using ui_testing::CloseBy;
-
-// The rows as the dialog must have them, written down here independently.
-struct Row {
-  int list, swatch;
-};
-constexpr Row kRows[7] = {{1004, 1005}, {1006, 1008}, {1011, 1012}, {1009, 1014},
-                          {1016, 1018}, {1020, 1021}, {1015, 1023}};
-constexpr int kCountList = 1001;
-constexpr DWORD kColorDialogBoundMs = 10000;
 
 std::filesystem::path ProgramPath() { return testing_support::WindowsPathOfHostFile(BANDAS_EXE); }
 
@@ -42,42 +40,6 @@ struct Model {
   std::int16_t count = 2;
   int enabledRows = 2;  // a count outside 2..7 leaves the rows as they were
 };
-
-// ---- A user's actions, as the controls would report them --------------------------
-
-// Picks item `index` of a list (-1: none) and lets the dialog hear of it.
-bool ChooseItem(const Program& program, int list, int index, int code = CBN_SELCHANGE) {
-  HWND window = program.Control(list);
-  return program.Send(window, CB_SETCURSEL, static_cast<WPARAM>(index), 0) &&
-         program.Send(program.dialog(), WM_COMMAND, MAKEWPARAM(list, code),
-                      reinterpret_cast<LPARAM>(window));
-}
-
-void ClickSwatch(const Program& program, int row) {
-  HWND swatch = program.Control(kRows[row - 1].swatch);
-  ::PostMessageW(swatch, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
-  ::PostMessageW(swatch, WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
-}
-
-HWND WaitForColorDialog(const Program& program) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kColorDialogBoundMs);
-  HWND found = nullptr;
-  while ((found = ui_testing::FindColorDialog(program.thread())) == nullptr &&
-         std::chrono::steady_clock::now() < deadline) {
-    ::Sleep(5);
-  }
-  return found;
-}
-
-// Closes the colour dialog and waits until the main dialog runs again.
-bool CloseColorDialog(const Program& program, HWND colour, CloseBy how) {
-  ui_testing::Close(colour, how);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kColorDialogBoundMs);
-  while (::IsWindow(colour) && std::chrono::steady_clock::now() < deadline) ::Sleep(2);
-  return !::IsWindow(colour) && program.Sync();
-}
 
 // Reads pixels of the program's windows from inside it: Wine's null display
 // driver keeps each process's window pictures to itself, so a hook loads
@@ -167,7 +129,7 @@ class PixelReader {
 
 std::string EnabledRows(const Program& program) {
   std::string rows;
-  for (const Row& row : kRows) {
+  for (const e2e::Row& row : kRows) {
     const bool list = ::IsWindowEnabled(program.Control(row.list));
     const bool swatch = ::IsWindowEnabled(program.Control(row.swatch));
     rows += list && swatch ? '1' : (!list && !swatch ? '0' : '?');

@@ -17,7 +17,14 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& argument
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(options.showCommand);
   }
-  if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+  const bool redirected = options.output != nullptr || options.error != nullptr;
+  if (redirected) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = options.output ? options.output : ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = options.error ? options.error : ::GetStdHandle(STD_ERROR_HANDLE);
+  }
+  if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, redirected ? TRUE : FALSE,
                         options.creationFlags, nullptr, options.folder, &startup, &info_)) {
     startError_ = ::GetLastError();
     info_ = PROCESS_INFORMATION{};

@@ -14,6 +14,10 @@ class ChildProcess {
     DWORD creationFlags = 0;
     int showCommand = -1;             // -1: the starter gives none
     const wchar_t* folder = nullptr;  // the current folder; null: the test's
+    // Inheritable handles for the program's standard output and error; null:
+    // the program gets the starter's own.
+    HANDLE output = nullptr;
+    HANDLE error = nullptr;
   };
 
   ChildProcess() = default;

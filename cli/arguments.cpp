@@ -1,0 +1,163 @@
+#include "cli/arguments.h"
+
+#include <cstring>
+#include <optional>
+
+namespace cli {
+namespace {
+
+constexpr int kMinWidth = 2;
+constexpr int kMaxWidth = 50;
+constexpr std::size_t kMinBands = 2;
+constexpr std::size_t kMaxBands = kBandSlots;
+constexpr std::size_t kColourDigits = 6;
+
+constexpr char kOutputLong[] = "--output";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Digits only, leading zeros allowed (the dialog shows "05 px"). The value
+// stops growing once past the range, so no run of digits can overflow it.
+std::optional<int> ReadWidth(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    if (value <= kMaxWidth) value = value * 10 + (c - '0');
+  }
+  if (value < kMinWidth || value > kMaxWidth) return std::nullopt;
+  return value;
+}
+
+// RRGGBB as typed, stored the other way round: 0x00BBGGRR.
+std::optional<COLORREF> ReadColour(std::string text) {
+  if (!text.empty() && text[0] == '#') text.erase(0, 1);
+  if (text.size() != kColourDigits) return std::nullopt;
+  COLORREF rgb = 0;
+  for (char c : text) {
+    const int digit = HexValue(c);
+    if (digit < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<COLORREF>(digit);
+  }
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+ArgumentError BandError(const std::string& argument, const std::string& what) {
+  return ArgumentError{"band " + Quoted(argument) + ": " + what};
+}
+
+// A band, or the error that names what is wrong with it.
+std::variant<Band, ArgumentError> ReadBand(const std::string& argument) {
+  const std::size_t colon = argument.find(':');
+  if (colon == std::string::npos) {
+    return ArgumentError{Quoted(argument) + " is not a band: write WIDTH:COLOUR, e.g. 10:C82850"};
+  }
+  const std::optional<int> width = ReadWidth(argument.substr(0, colon));
+  if (!width) return BandError(argument, "the width must be a whole number from 2 to 50");
+  const std::optional<COLORREF> colour = ReadColour(argument.substr(colon + 1));
+  if (!colour) {
+    return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
+  }
+  return Band{*colour, static_cast<std::int16_t>(*width)};
+}
+
+ArgumentError CountError(const std::vector<std::string>& bands) {
+  if (bands.size() == 1) {
+    return ArgumentError{Quoted(bands[0]) +
+                         " is the only band: give 2 to 7 bands, or none for the default picture"};
+  }
+  return ArgumentError{Quoted(bands[kMaxBands]) + " is band " + std::to_string(kMaxBands + 1) +
+                       ": give 2 to 7 bands"};
+}
+
+bool IsOutputOption(const std::string& argument) {
+  return argument == "-o" || argument == kOutputLong;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::optional<ArgumentError> SetOutput(WriteRequest& request, bool& outputGiven,
+                                       const std::string& option, const std::string& value) {
+  if (outputGiven) return ArgumentError{Quoted(option) + ": the output is given twice; give one"};
+  if (value.empty()) {
+    return ArgumentError{Quoted(option) + " needs a FILE, or - for standard output"};
+  }
+  request.output = value;
+  outputGiven = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Parsed ParseArguments(int argc, const char* const* argv) {
+  WriteRequest request;
+  bool outputGiven = false;
+  std::vector<std::string> bandArguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    std::optional<ArgumentError> error;
+    if (argument == "-h" || argument == "--help") {
+      return HelpRequest{};
+    } else if (argument == "--version") {
+      return VersionRequest{};
+    } else if (argument == "--open") {
+      request.open = true;
+    } else if (IsOutputOption(argument)) {
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      error = SetOutput(request, outputGiven, argument, value);
+    } else if (StartsWith(argument, "--output=")) {
+      error = SetOutput(request, outputGiven, kOutputLong,
+                        argument.substr(std::strlen(kOutputLong) + 1));
+    } else if (StartsWith(argument, "-")) {
+      error = ArgumentError{"unknown option " + Quoted(argument) +
+                            " (options: -o FILE, --output FILE, --open, -h, --help, --version)"};
+    } else {
+      auto band = ReadBand(argument);
+      if (auto* bad = std::get_if<ArgumentError>(&band)) return *bad;
+      request.bands.push_back(std::get<Band>(band));
+      bandArguments.push_back(argument);
+    }
+    if (error) return *error;
+  }
+  if (!request.bands.empty() &&
+      (request.bands.size() < kMinBands || request.bands.size() > kMaxBands)) {
+    return CountError(bandArguments);
+  }
+  if (request.open && request.output == kStandardOutput) {
+    return ArgumentError{"'--open' needs a file to open; standard output is none"};
+  }
+  return request;
+}
+
+std::string UsageLine() { return "usage: bandas-cli [-o FILE] [--open] [WIDTH:COLOUR ...]"; }
+
+std::string HelpText() {
+  return UsageLine() +
+         "\n"
+         "Writes a 1200 x 900 24-bit BMP of horizontal colour bands: the bands from\n"
+         "the top, then one white row, repeated down the picture.\n"
+         "\n"
+         "  WIDTH:COLOUR       one band: WIDTH 2 to 50 pixels, COLOUR six hex digits,\n"
+         "                     red first (C82850 or #C82850); 2 to 7 bands, or none\n"
+         "                     for two grey bands of 5 pixels\n"
+         "  -o, --output FILE  where to write (default prueba.bmp; - for standard output)\n"
+         "  --open             open the picture in the desktop's viewer once written\n"
+         "  -h, --help         this text\n"
+         "  --version          the program's version\n"
+         "\n"
+         "Example:\n"
+         "  bandas-cli -o flag.bmp 10:C82850 4:FFFFFF 10:#1E50A0\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/bmp_writer.h"
+
+namespace cli {
+
+// A new file that takes the place of `path` only once it is whole: the bytes
+// go to a temporary file created exclusively in the same folder, which
+// Commit() closes and moves over `path`. Anything short of a successful
+// Commit() removes the temporary file and leaves `path` as it was.
+// Paths are UTF-8. One implementation per platform, chosen by the build.
+class ReplacingFile final : public ByteSink {
+ public:
+  explicit ReplacingFile(const std::string& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // False when the temporary file could not be made; see Failure().
+  bool IsOpen() const { return handle_ != kClosed; }
+  bool Write(const void* data, std::size_t size) override;
+  bool Commit();
+  // The system's reason for the first step that failed; "" while none has.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  bool Fail();
+  void Discard();
+
+  std::string path_;
+  std::string temporary_;
+  std::intptr_t handle_ = kClosed;
+  std::string failure_;
+};
+
+}  // namespace cli

@@ -1,0 +1,82 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "cli/replacing_file.h"
+#include "cli/windows_text.h"
+
+namespace cli {
+namespace {
+
+// Names taken by earlier runs that died are stepped over, up to this many.
+constexpr int kNameTries = 100;
+
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+// The folder part of a path, separator included; "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  // "C:name" is a name in drive C's current folder.
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
+  const std::string stem =
+      FolderOf(path) + ".bandas-cli-" + std::to_string(::GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    const HANDLE file = ::CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+      temporary_ = std::move(candidate);
+      return;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  Fail();
+}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+bool ReplacingFile::Write(const void* data, std::size_t size) {
+  if (!IsOpen()) return false;
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD request = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(handle_), next, request, &written, nullptr)) return Fail();
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return Fail();
+    }
+    next += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit() {
+  if (!IsOpen()) return false;
+  if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
+  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return Fail();
+  }
+  temporary_.clear();
+  return true;
+}
+
+bool ReplacingFile::Fail() {
+  if (failure_.empty()) failure_ = SystemReason(::GetLastError());
+  Discard();
+  return false;
+}
+
+void ReplacingFile::Discard() {
+  if (IsOpen()) ::CloseHandle(AsHandle(std::exchange(handle_, kClosed)));
+  if (!temporary_.empty()) ::DeleteFileW(Widen(std::exchange(temporary_, std::string())).c_str());
+}
+
+}  // namespace cli

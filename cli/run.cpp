@@ -1,0 +1,101 @@
+#include "cli/run.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bandas_version.h"
+#include "cli/arguments.h"
+#include "cli/desktop_opener.h"
+#include "cli/replacing_file.h"
+#include "cli/standard_streams.h"
+#include "core/band_table.h"
+#include "core/bmp_writer.h"
+#include "core/canvas.h"
+#include "core/stripe_renderer.h"
+
+namespace cli {
+namespace {
+
+constexpr char kProgramName[] = "bandas-cli";
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Standard error is the last place to report to: when it fails as well, the
+// exit code alone tells what happened.
+void Complain(const std::string& line, const std::string& after = "") {
+  static_cast<void>(PrintToError(std::string(kProgramName) + ": " + line + "\n" + after));
+}
+
+int Refuse(const ArgumentError& error) {
+  Complain(error.message, UsageLine() + "\n");
+  return kExitBadArguments;
+}
+
+int Print(const std::string& text) {
+  if (PrintToOutput(text)) return kExitSuccess;
+  Complain("cannot write to standard output");
+  return kExitWriteFailed;
+}
+
+// Drawn through the dialog's own band table, so that the defaults and the
+// slots are exactly the ones "Crear" draws.
+CanvasPtr DrawPicture(const std::vector<Band>& bands) {
+  ResetBandTable();
+  if (!bands.empty()) {
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      const int slot = static_cast<int>(i) + 1;
+      SetBandWidth(slot, bands[i].width);
+      SetBandColor(slot, bands[i].color);
+    }
+    SetBandCount(static_cast<std::int16_t>(bands.size()));
+  }
+  CanvasPtr canvas = CreateCanvas(kPictureWidth, kPictureHeight);
+  ClearCanvas(canvas.get());
+  RenderStripes(canvas.get(), GetBandTable(), GetBandCount());
+  return canvas;
+}
+
+int WriteToStandardOutput(const Canvas& canvas) {
+  StandardOutput output;
+  if (WriteBmp(canvas, output)) return kExitSuccess;
+  Complain("cannot write to standard output: " + output.Failure());
+  return kExitWriteFailed;
+}
+
+int WriteToFile(const Canvas& canvas, const WriteRequest& request) {
+  ReplacingFile file(request.output);
+  if (!file.IsOpen() || !WriteBmp(canvas, file) || !file.Commit()) {
+    Complain("cannot write " + Quoted(request.output) + ": " + file.Failure());
+    return kExitWriteFailed;
+  }
+  if (!request.open) return kExitSuccess;
+  const std::string reason = OpenWithDesktop(request.output);
+  if (reason.empty()) return kExitSuccess;
+  Complain("wrote " + Quoted(request.output) + " but cannot open it: " + reason);
+  return kExitWriteFailed;
+}
+
+int Write(const WriteRequest& request) {
+  const CanvasPtr canvas = DrawPicture(request.bands);
+  if (!canvas) {
+    Complain("not enough memory for the picture");
+    return kExitWriteFailed;
+  }
+  if (request.output == kStandardOutput) return WriteToStandardOutput(*canvas);
+  return WriteToFile(*canvas, request);
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv) {
+  const Parsed parsed = ParseArguments(argc, argv);
+  if (const auto* error = std::get_if<ArgumentError>(&parsed)) return Refuse(*error);
+  if (std::holds_alternative<HelpRequest>(parsed)) return Print(HelpText());
+  if (std::holds_alternative<VersionRequest>(parsed)) {
+    return Print(std::string(kProgramName) + " " + BANDAS_VERSION_TEXT + "\n");
+  }
+  return Write(std::get<WriteRequest>(parsed));
+}
+
+}  // namespace cli
