@@ -1,8 +1,8 @@
-// The platform's part of one press of "Crear", and nothing else: the file
-// calls on "prueba.bmp" beside this program, one fill of a picture's worth of
-// memory and the shell's "open". The black-box driver times a message to this
-// window exactly as it times a click on "Crear", so the difference between
-// the two is what the program adds.
+// The platform's part of one press of "Crear", and nothing else: a button's
+// click reported to its window, the file calls on "prueba.bmp" beside this
+// program, one fill of a picture's worth of memory and the shell's "open".
+// The black-box driver clicks this button exactly as it clicks "Crear", so
+// the difference between the two is what the program adds.
 #include <windows.h>
 
 #include <objbase.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kDoTheWork = WM_APP + 1;
+constexpr int kButton = 1;
 constexpr DWORD kPixelBytes = 1200 * 3 * 900;
 constexpr DWORD kHeaderSizes[] = {14, 40};
 
@@ -44,9 +44,9 @@ void DoTheWork() {
 }
 
 LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kDoTheWork) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kButton && HIWORD(wParam) == BN_CLICKED) {
     DoTheWork();
-    return 1;
+    return 0;
   }
   if (message == WM_DESTROY) ::PostQuitMessage(0);
   return ::DefWindowProcW(window, message, wParam, lParam);
@@ -71,6 +71,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                         nullptr, instance, nullptr);
   if (!window) return 1;
+  if (!::CreateWindowExW(0, L"BUTTON", L"Crear", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
+                         80, 24, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton)),
+                         instance, nullptr)) {
+    return 1;
+  }
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&message);

@@ -220,13 +220,13 @@ double Median(std::vector<double> times) {
 }
 
 // The press against a floor program that does only the platform's part of
-// the same work (create_floor.cpp), timed the same way in the same run,
-// interleaved. No program is registered for .bmp files, so the shell's
+// the same work (create_floor.cpp), clicked and timed the same way in the
+// same run, interleaved. No program is registered for .bmp files, so the shell's
 // answer is quick and the same on both sides. A measurement, not a verdict:
 // these machines are too noisy to judge a ratio by.
 TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
   constexpr int kPresses = 100;
-  constexpr UINT kFloorWork = WM_APP + 1;
+  constexpr int kFloorButton = 1;
   TempDir programFolder, floorFolder;
   Program program(ProgramPath(), programFolder.path());
   ASSERT_EQ(program.failure(), "");
@@ -240,7 +240,7 @@ TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
     double ms = 0;
     ASSERT_TRUE(program.PressCreate(&ms)) << "press " << press << " did not return";
     creates.push_back(ms);
-    ASSERT_TRUE(floor.Send(floor.dialog(), kFloorWork, 0, 0, nullptr, &ms))
+    ASSERT_TRUE(floor.Send(floor.Control(kFloorButton), BM_CLICK, 0, 0, nullptr, &ms))
         << "the floor's round " << press << " did not return";
     floors.push_back(ms);
   }
