@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/replacing_file.h"
+#include "cli/write_all_posix.h"
 
 namespace cli {
 namespace {
@@ -47,22 +48,9 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
-// A request can come back short (a size limit, a full disk); the next one
-// then fails with the reason.
 bool ReplacingFile::Write(const void* data, std::size_t size) {
   if (!IsOpen()) return false;
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(AsDescriptor(handle_), next, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return Fail();
-    }
-    next += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return WriteAll(AsDescriptor(handle_), data, size) || Fail();
 }
 
 bool ReplacingFile::Commit() {
