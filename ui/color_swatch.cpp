@@ -62,15 +62,11 @@ SwatchRecord* FreeSwatch() {
   return nullptr;
 }
 
-// The slot is free again once its GDI objects are gone.
+// The GDI objects go first, in their order; then the slot is free again.
 void Release(SwatchRecord& swatch) {
   ReleasePicture(swatch.picture);
   swatch.brush.Reset();
-  swatch.window = nullptr;
-  swatch.dialog = nullptr;
-  swatch.id = 0;
-  swatch.staticProc = nullptr;
-  swatch.background = 0;
+  swatch = SwatchRecord{};
 }
 
 SwatchPicture MakePicture(HWND window, HBRUSH brush) {
