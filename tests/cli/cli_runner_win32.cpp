@@ -41,12 +41,6 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
-// A file of the build tree as the prefix's programs see it: Z: is the host's root.
-std::wstring WindowsPath(const std::string& hostPath) {
-  const std::wstring path = std::filesystem::u8path(hostPath).wstring();
-  return hostPath.rfind('/', 0) == 0 ? L"Z:" + path : path;
-}
-
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -71,7 +65,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     start.folder = options.folder.c_str();
     start.output = out.get();
     start.error = err.get();
-    const testing_support::ChildProcess child(WindowsPath(program), commandLine, start);
+    const testing_support::ChildProcess child(
+        testing_support::WindowsPathOfHostFile(program).wstring(), commandLine, start);
     if (!child.started()) {
       result.failure = "cannot start " + program + ": error " + std::to_string(child.startError());
       return result;

@@ -44,4 +44,13 @@ Bytes Scribble(std::size_t size) {
   return bytes;
 }
 
+std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath) {
+  std::filesystem::path path = std::filesystem::u8path(hostPath);
+  if (hostPath.rfind('/', 0) != 0) return path;
+  std::wstring windows = L"Z:" + path.wstring();
+  for (wchar_t& c : windows)
+    if (c == L'/') c = L'\\';
+  return windows;
+}
+
 }  // namespace testing_support

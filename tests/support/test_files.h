@@ -29,4 +29,8 @@ void WriteBytes(const std::filesystem::path& file, const Bytes& bytes);
 // Bytes that no picture of ours would hold, to tell an untouched file.
 Bytes Scribble(std::size_t size);
 
+// A file of the build tree (a host path such as /work/build/x.exe, UTF-8) as
+// the Windows programs of the Wine prefix see it: drive Z: is the host's root.
+std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath);
+
 }  // namespace testing_support

@@ -151,11 +151,4 @@ std::vector<std::wstring> ShellAssociation::WaitForLaunches(
   return Launches();
 }
 
-std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath) {
-  std::string windows = hostPath;
-  for (char& c : windows)
-    if (c == '/') c = '\\';
-  return std::filesystem::path(hostPath.rfind('/', 0) == 0 ? "Z:" + windows : windows);
-}
-
 }  // namespace testing_support

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace testing_support {
 
 // Makes the recorder (recorder.cpp) the program that the shell of this Wine
@@ -41,9 +43,5 @@ class ShellAssociation {
   std::vector<Change> changes_;
   std::string failure_;
 };
-
-// A file of the build tree (a host path such as /work/build/x.exe) as the
-// Windows programs of the prefix see it: Wine's drive Z: is the host's root.
-std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath);
 
 }  // namespace testing_support
