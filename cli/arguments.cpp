@@ -3,51 +3,15 @@
 #include <cstring>
 #include <optional>
 
+#include "core/band_syntax.h"
+
 namespace cli {
 namespace {
 
-constexpr int kMinWidth = 2;
-constexpr int kMaxWidth = 50;
-constexpr std::size_t kMinBands = 2;
-constexpr std::size_t kMaxBands = kBandSlots;
-constexpr std::size_t kColourDigits = 6;
+constexpr std::size_t kMinBandArguments = kMinBands;
+constexpr std::size_t kMaxBandArguments = kMaxBands;
 
 constexpr char kOutputLong[] = "--output";
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Digits only, leading zeros allowed (the dialog shows "05 px"). The value
-// stops growing once past the range, so no run of digits can overflow it.
-std::optional<int> ReadWidth(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    if (value <= kMaxWidth) value = value * 10 + (c - '0');
-  }
-  if (value < kMinWidth || value > kMaxWidth) return std::nullopt;
-  return value;
-}
-
-// RRGGBB as typed, stored the other way round: 0x00BBGGRR.
-std::optional<COLORREF> ReadColour(std::string text) {
-  if (!text.empty() && text[0] == '#') text.erase(0, 1);
-  if (text.size() != kColourDigits) return std::nullopt;
-  COLORREF rgb = 0;
-  for (char c : text) {
-    const int digit = HexValue(c);
-    if (digit < 0) return std::nullopt;
-    rgb = rgb << 4 | static_cast<COLORREF>(digit);
-  }
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -57,17 +21,17 @@ ArgumentError BandError(const std::string& argument, const std::string& what) {
 
 // A band, or the error that names what is wrong with it.
 std::variant<Band, ArgumentError> ReadBand(const std::string& argument) {
-  const std::size_t colon = argument.find(':');
-  if (colon == std::string::npos) {
-    return ArgumentError{Quoted(argument) + " is not a band: write WIDTH:COLOUR, e.g. 10:C82850"};
+  const auto band = ReadBandText(argument);
+  if (const Band* read = std::get_if<Band>(&band)) return *read;
+  switch (std::get<BandTextError>(band)) {
+    case BandTextError::kNotABand:
+      return ArgumentError{Quoted(argument) + " is not a band: write WIDTH:COLOUR, e.g. 10:C82850"};
+    case BandTextError::kBadWidth:
+      return BandError(argument, "the width must be a whole number from 2 to 50");
+    case BandTextError::kBadColour:
+      break;
   }
-  const std::optional<int> width = ReadWidth(argument.substr(0, colon));
-  if (!width) return BandError(argument, "the width must be a whole number from 2 to 50");
-  const std::optional<COLORREF> colour = ReadColour(argument.substr(colon + 1));
-  if (!colour) {
-    return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
-  }
-  return Band{*colour, static_cast<std::int16_t>(*width)};
+  return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
 }
 
 ArgumentError CountError(const std::vector<std::string>& bands) {
@@ -75,7 +39,7 @@ ArgumentError CountError(const std::vector<std::string>& bands) {
     return ArgumentError{Quoted(bands[0]) +
                          " is the only band: give 2 to 7 bands, or none for the default picture"};
   }
-  return ArgumentError{Quoted(bands[kMaxBands]) + " is band " + std::to_string(kMaxBands + 1) +
+  return ArgumentError{Quoted(bands[kMaxBandArguments]) + " is band " + std::to_string(kMaxBandArguments + 1) +
                        ": give 2 to 7 bands"};
 }
 
@@ -131,7 +95,7 @@ Parsed ParseArguments(int argc, const char* const* argv) {
     if (error) return *error;
   }
   if (!request.bands.empty() &&
-      (request.bands.size() < kMinBands || request.bands.size() > kMaxBands)) {
+      (request.bands.size() < kMinBandArguments || request.bands.size() > kMaxBandArguments)) {
     return CountError(bandArguments);
   }
   if (request.open && request.output == kStandardOutput) {

@@ -1,0 +1,66 @@
+#include "core/band_syntax.h"
+
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kColourDigits = 6;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value stops growing once past the range, so no run of digits can
+// overflow it.
+std::optional<int> ReadWidth(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    if (value <= kMaxBandWidth) value = value * 10 + (c - '0');
+  }
+  if (value < kMinBandWidth || value > kMaxBandWidth) return std::nullopt;
+  return value;
+}
+
+// RRGGBB as typed, stored the other way round: 0x00BBGGRR.
+std::optional<COLORREF> ReadColour(std::string_view text) {
+  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  if (text.size() != kColourDigits) return std::nullopt;
+  COLORREF rgb = 0;
+  for (char c : text) {
+    const int digit = HexValue(c);
+    if (digit < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<COLORREF>(digit);
+  }
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+}  // namespace
+
+std::variant<Band, BandTextError> ReadBandText(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return BandTextError::kNotABand;
+  const std::optional<int> width = ReadWidth(text.substr(0, colon));
+  if (!width) return BandTextError::kBadWidth;
+  const std::optional<COLORREF> colour = ReadColour(text.substr(colon + 1));
+  if (!colour) return BandTextError::kBadColour;
+  return Band{*colour, static_cast<std::int16_t>(*width)};
+}
+
+std::string BandText(const Band& band) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = std::to_string(band.width) + ':';
+  // Red is the low byte of a COLORREF and comes first in the text.
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned byte = band.color >> shift & 0xFF;
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
