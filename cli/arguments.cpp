@@ -28,8 +28,7 @@ std::variant<Band, ArgumentError> ReadBand(const std::string& argument) {
       return ArgumentError{Quoted(argument) + " is not a band: write WIDTH:COLOUR, e.g. 10:C82850"};
     case BandTextError::kBadWidth:
       return BandError(argument, "the width must be a whole number from 2 to 50");
-    case BandTextError::kBadColour:
-      break;
+    case BandTextError::kBadColour: break;
   }
   return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
 }
@@ -39,8 +38,8 @@ ArgumentError CountError(const std::vector<std::string>& bands) {
     return ArgumentError{Quoted(bands[0]) +
                          " is the only band: give 2 to 7 bands, or none for the default picture"};
   }
-  return ArgumentError{Quoted(bands[kMaxBandArguments]) + " is band " + std::to_string(kMaxBandArguments + 1) +
-                       ": give 2 to 7 bands"};
+  return ArgumentError{Quoted(bands[kMaxBandArguments]) + " is band " +
+                       std::to_string(kMaxBandArguments + 1) + ": give 2 to 7 bands"};
 }
 
 bool IsOutputOption(const std::string& argument) {
