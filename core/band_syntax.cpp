@@ -64,3 +64,18 @@ std::string BandText(const Band& band) {
   }
   return text;
 }
+
+std::variant<std::vector<Band>, BandListError> ReadBandList(std::string_view text, char separator) {
+  std::vector<Band> bands;
+  for (int number = 1;; ++number) {
+    const std::size_t end = text.find(separator);
+    if (number > kMaxBands) return BandListError{0, BandTextError::kNotABand};
+    const auto band = ReadBandText(text.substr(0, end));
+    if (const auto* error = std::get_if<BandTextError>(&band)) return BandListError{number, *error};
+    bands.push_back(std::get<Band>(band));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  if (static_cast<int>(bands.size()) < kMinBands) return BandListError{0, BandTextError::kNotABand};
+  return bands;
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/band_table.h"
 
@@ -28,3 +29,13 @@ std::variant<Band, BandTextError> ReadBandText(std::string_view text);
 // "10:C82850": the width without leading zeros, the colour in capitals
 // without '#', which ReadBandText reads back as the same band.
 std::string BandText(const Band& band);
+
+// Where a list of bands went wrong: a band that cannot be read (numbered
+// from 1) with the reason, or a number of bands outside 2 to 7 (band 0).
+struct BandListError {
+  int band;
+  BandTextError error;  // meaningless when band is 0
+};
+
+// 2 to 7 bands separated by `separator`, from the top.
+std::variant<std::vector<Band>, BandListError> ReadBandList(std::string_view text, char separator);

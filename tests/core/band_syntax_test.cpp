@@ -47,4 +47,37 @@ TEST(BandSyntaxTest, SaysWhichPartIsWrong) {
   }
 }
 
+TEST(BandSyntaxTest, ReadsAListOfTwoToSevenBands) {
+  const auto three = ReadBandList("10:C82850,12:#2060a0,05:FFFFFF", ',');
+  ASSERT_TRUE((std::holds_alternative<std::vector<Band>>(three)));
+  const auto& bands = std::get<std::vector<Band>>(three);
+  ASSERT_EQ(bands.size(), 3u);
+  EXPECT_EQ(bands[1].color, 0x00A06020u);
+  EXPECT_EQ(bands[2].width, 5);
+
+  const struct {
+    const char* text;
+    int band;
+    BandTextError error;
+  } refused[] = {
+      {"", 1, BandTextError::kNotABand},
+      {"10:C82850", 0, BandTextError::kNotABand},
+      {"10:C82850,", 2, BandTextError::kNotABand},
+      {"10:C82850,,10:C82850", 2, BandTextError::kNotABand},
+      {"10:C82850,1:000000", 2, BandTextError::kBadWidth},
+      {"2:000000,2:000000,2:000000,2:000000,2:000000,2:000000,2:000000,2:000000", 0,
+       BandTextError::kNotABand},
+      {"2:000000,2:000000,2:000000,2:000000,2:000000,2:000000,2:000000,x", 0,
+       BandTextError::kNotABand},
+  };
+  for (const auto& c : refused) {
+    const auto read = ReadBandList(c.text, ',');
+    ASSERT_TRUE(std::holds_alternative<BandListError>(read)) << c.text;
+    EXPECT_EQ(std::get<BandListError>(read).band, c.band) << c.text;
+    if (c.band != 0) {
+      EXPECT_EQ(std::get<BandListError>(read).error, c.error) << c.text;
+    }
+  }
+}
+
 }  // namespace
