@@ -297,7 +297,7 @@ TEST_P(CliStopTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   std::atomic<bool> signalled{false};
   std::thread stopper([&] { signalled = SignalMidWrite(c.signal); });
   const RunResult run =
-      RunTraced({"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=300000"},
+      RunTraced({"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=500000"},
                 {}, c.prelude);
   stopper.join();
   ASSERT_TRUE(signalled) << "no part-written temporary file showed: " << run.error;
