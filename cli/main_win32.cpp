@@ -7,11 +7,13 @@
 #include "cli/arguments.h"
 #include "cli/run.h"
 #include "cli/standard_streams.h"
+#include "cli/stop_requests.h"
 #include "cli/windows_text.h"
 
 // The wide command line, so that a path outside the ANSI code page names the
 // file it names; the program reads it as UTF-8.
 int wmain(int argc, wchar_t** argv) {
+  cli::EndOnStopRequests();
   std::vector<std::string> texts;
   for (int i = 0; i < argc; ++i) {
     std::optional<std::string> text = cli::Narrow(argv[i]);

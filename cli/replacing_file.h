@@ -8,11 +8,13 @@
 
 namespace cli {
 
-// A new file that takes the place of `path` only once it is whole: the bytes
-// go to a temporary file created exclusively in the same folder, which
-// Commit() closes and moves over `path`. Anything short of a successful
-// Commit() removes the temporary file and leaves `path` as it was.
-// Paths are UTF-8. One implementation per platform, chosen by the build.
+// A new file that takes the place of `path` only once it is whole and on the
+// disk: the bytes go to a temporary file created exclusively in the same
+// folder, which Commit() syncs, closes and moves over `path`, and then makes
+// the move itself durable. Anything short of the move, a stop request
+// included (see stop_requests.h), removes the temporary file and leaves
+// `path` as it was. Paths are UTF-8. One implementation per platform, chosen
+// by the build.
 class ReplacingFile final : public ByteSink {
  public:
   explicit ReplacingFile(const std::string& path);
@@ -24,6 +26,9 @@ class ReplacingFile final : public ByteSink {
   bool IsOpen() const { return handle_ != kClosed; }
   bool Write(const void* data, std::size_t size) override;
   bool Commit();
+  // True once the new file has taken the place of `path`, even when the step
+  // after the move that makes it durable then failed.
+  bool Replaced() const { return replaced_; }
   // The system's reason for the first step that failed; "" while none has.
   const std::string& Failure() const { return failure_; }
 
@@ -36,6 +41,7 @@ class ReplacingFile final : public ByteSink {
   std::string temporary_;
   std::intptr_t handle_ = kClosed;
   std::string failure_;
+  bool replaced_ = false;
 };
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/replacing_file.h"
+#include "cli/stop_requests.h"
 #include "cli/write_all_posix.h"
 
 namespace cli {
@@ -22,6 +23,20 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A rename is a change to the folder: until the folder is synced, a power
+// cut may bring back the old name's file. False with errno set.
+bool SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // EINVAL: a file system that has no way to sync a folder, nothing to wait for.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const int reason = errno;
+  ::close(fd);
+  errno = reason;
+  return synced;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
@@ -32,6 +47,9 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
     return;
   }
   const std::string stem = FolderOf(path) + ".bandas-cli-" + std::to_string(::getpid()) + "-";
+  // A stop signal between the create and the record of the name would leave
+  // the file behind.
+  const StopRequestsHeld held;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
     // 0666 through the umask, the mode a plain create gives, not mkstemp's 0600.
@@ -39,6 +57,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
     if (fd >= 0) {
       handle_ = fd;
       temporary_ = std::move(candidate);
+      SetFileToRemoveOnStop(temporary_);
       return;
     }
     if (errno != EEXIST) break;
@@ -55,11 +74,20 @@ bool ReplacingFile::Write(const void* data, std::size_t size) {
 
 bool ReplacingFile::Commit() {
   if (!IsOpen()) return false;
+  // The data reaches the disk before the name points at it: otherwise a power
+  // cut could leave `path` naming a file whose blocks were never written.
+  if (::fsync(AsDescriptor(handle_)) != 0) return Fail();
   // close() reports write errors that a file system keeps until then.
   if (::close(AsDescriptor(std::exchange(handle_, kClosed))) != 0) return Fail();
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail();
-  temporary_.clear();
-  return true;
+  {
+    // Once moved, the name is no longer the temporary file's to remove.
+    const StopRequestsHeld held;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail();
+    SetFileToRemoveOnStop("");
+    temporary_.clear();
+    replaced_ = true;
+  }
+  return SyncFolderOf(path_) || Fail();
 }
 
 bool ReplacingFile::Fail() {
@@ -69,8 +97,13 @@ bool ReplacingFile::Fail() {
 }
 
 void ReplacingFile::Discard() {
+  const StopRequestsHeld held;
   if (IsOpen()) ::close(AsDescriptor(std::exchange(handle_, kClosed)));
-  if (!temporary_.empty()) ::unlink(std::exchange(temporary_, std::string()).c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    SetFileToRemoveOnStop("");
+    temporary_.clear();
+  }
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/replacing_file.h"
+#include "cli/stop_requests.h"
 #include "cli/windows_text.h"
 
 namespace cli {
@@ -25,13 +26,19 @@ std::string FolderOf(const std::string& path) {
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
   const std::string stem =
       FolderOf(path) + ".bandas-cli-" + std::to_string(::GetCurrentProcessId()) + "-";
+  // A console event between the create and the record of the name would
+  // leave the file behind.
+  const StopRequestsHeld held;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
-    const HANDLE file = ::CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion only: the console's handler removes the file while
+    // this handle is still open on the writing thread.
+    const HANDLE file = ::CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = reinterpret_cast<std::intptr_t>(file);
       temporary_ = std::move(candidate);
+      SetFileToRemoveOnStop(temporary_);
       return;
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -60,11 +67,20 @@ bool ReplacingFile::Write(const void* data, std::size_t size) {
 
 bool ReplacingFile::Commit() {
   if (!IsOpen()) return false;
+  // The data reaches the disk before the name points at it: otherwise a power
+  // cut could leave `path` naming a file whose blocks were never written.
+  if (!::FlushFileBuffers(AsHandle(handle_))) return Fail();
   if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
-  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // Once moved, the name is no longer the temporary file's to remove.
+  const StopRequestsHeld held;
+  // Write-through: the move is on the disk too when the call returns.
+  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail();
   }
+  SetFileToRemoveOnStop("");
   temporary_.clear();
+  replaced_ = true;
   return true;
 }
 
@@ -75,8 +91,13 @@ bool ReplacingFile::Fail() {
 }
 
 void ReplacingFile::Discard() {
+  const StopRequestsHeld held;
   if (IsOpen()) ::CloseHandle(AsHandle(std::exchange(handle_, kClosed)));
-  if (!temporary_.empty()) ::DeleteFileW(Widen(std::exchange(temporary_, std::string())).c_str());
+  if (!temporary_.empty()) {
+    ::DeleteFileW(Widen(temporary_).c_str());
+    SetFileToRemoveOnStop("");
+    temporary_.clear();
+  }
 }
 
 }  // namespace cli

@@ -66,7 +66,12 @@ int WriteToStandardOutput(const Canvas& canvas) {
 int WriteToFile(const Canvas& canvas, const WriteRequest& request) {
   ReplacingFile file(request.output);
   if (!file.IsOpen() || !WriteBmp(canvas, file) || !file.Commit()) {
-    Complain("cannot write " + Quoted(request.output) + ": " + file.Failure());
+    if (file.Replaced()) {
+      Complain("wrote " + Quoted(request.output) +
+               " but cannot make sure that it would survive a power cut: " + file.Failure());
+    } else {
+      Complain("cannot write " + Quoted(request.output) + ": " + file.Failure());
+    }
     return kExitWriteFailed;
   }
   if (!request.open) return kExitSuccess;

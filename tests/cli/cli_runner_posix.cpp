@@ -53,6 +53,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
       ::chdir(folder) != 0) {
     ::_exit(126);
   }
+  // As a shell's foreground command gets them, whatever the test was started with.
+  for (const int stop : {SIGINT, SIGTERM, SIGHUP}) ::signal(stop, SIG_DFL);
   if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   if (options.fileSizeLimit > 0) {
     const rlimit cap{options.fileSizeLimit, options.fileSizeLimit};
