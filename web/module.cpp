@@ -1,0 +1,220 @@
+// The WebAssembly module's entry points: the dialog's band table, its picture
+// and the link syntax, over the same core as the desktop program.
+//
+// Load with WebAssembly.instantiate(bytes, {}) (the module imports nothing)
+// and call _initialize() once before anything else. Any call that allocates
+// (render, text buffer, reading or writing bands) may grow memory: take a
+// fresh view of memory.buffer after it.
+//
+//   void bandas_reset()                 the dialog's defaults: every slot 5 px,
+//                                       0x808080, count 2
+//   void bandas_set_count(int count)    int bandas_get_count()
+//   void bandas_set_band(int slot, int width, unsigned rgb)
+//                                       slot 1..7; rgb 0xRRGGBB as a colour
+//                                       input gives it; other slots ignored
+//   int bandas_get_width(int slot)      unsigned bandas_get_rgb(int slot)
+//                                       0 for a slot outside 1..7
+//   int bandas_render()                 draws the table as "Crear" does; 1, or
+//                                       0 when the memory cannot be had
+//   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
+//                                       the BMP file of the last render
+//   const unsigned char* bandas_preview_pixels()
+//                                       the last render as 1200x900 RGBA, top
+//                                       row first, alpha 255 (for ImageData)
+//   char* bandas_text_buffer(unsigned size)
+//                                       room for at least size bytes of UTF-8;
+//                                       null when the memory cannot be had
+//   int bandas_read_bands(unsigned length)
+//                                       reads the text buffer's first length
+//                                       bytes as bands joined by commas; 0 sets
+//                                       the count and slots 1..n; otherwise the
+//                                       table stays and the code says why:
+//                                       1 not a band, 2 bad width, 3 bad colour,
+//                                       4 not 2 to 7 bands
+//   int bandas_error_band()             the band (from 1) the last refusal
+//                                       names; 0 for code 4
+//   unsigned bandas_write_bands()       the current bands as that text into the
+//                                       text buffer; its length (0: no memory)
+#include "web/module.h"
+
+#include <cstdint>
+#include <cstring>
+#include <variant>
+
+#include "core/band_syntax.h"
+#include "core/band_table.h"
+#include "core/bmp_writer.h"
+#include "core/canvas.h"
+#include "core/heap.h"
+#include "core/stripe_renderer.h"
+
+namespace {
+
+constexpr int kPreviewBytesPerPixel = 4;
+constexpr char kBandSeparator = ',';
+
+enum ReadResult : int {
+  kRead = 0,
+  kNotABand = 1,
+  kBadWidth = 2,
+  kBadColour = 3,
+  kBadCount = 4,
+};
+
+// Kept from one render to the next, so that a page redrawing on every change
+// does not ask for fresh memory each time.
+CanvasPtr g_canvas;
+HeapArray<std::uint8_t> g_bmp;
+std::size_t g_bmpSize;
+HeapArray<std::uint8_t> g_preview;
+
+HeapArray<char> g_text;
+std::size_t g_textRoom;
+
+int g_errorBand;
+
+// The encoder's bytes into one block of module memory.
+class BufferSink : public ByteSink {
+ public:
+  BufferSink(std::uint8_t* out, std::size_t room) : out_(out), room_(room) {}
+  bool Write(const void* data, std::size_t size) override {
+    if (size > room_ - used_) return false;
+    std::memcpy(out_ + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::uint8_t* out_;
+  std::size_t room_;
+  std::size_t used_ = 0;
+};
+
+bool IsSlot(int slot) { return slot >= 1 && slot <= kBandSlots; }
+
+std::int16_t Narrow(int value) {
+  if (value < INT16_MIN) return INT16_MIN;
+  if (value > INT16_MAX) return INT16_MAX;
+  return static_cast<std::int16_t>(value);
+}
+
+bool HavePictureMemory() {
+  if (!g_canvas) g_canvas = CreateCanvas(kPictureWidth, kPictureHeight);
+  if (!g_canvas) return false;
+  const std::size_t bmpSize = kBmpHeadersSize + PixelArraySize(*g_canvas);
+  if (!g_bmp) g_bmp = ZeroedArray<std::uint8_t>(bmpSize);
+  const std::size_t previewSize =
+      static_cast<std::size_t>(kPictureWidth) * kPictureHeight * kPreviewBytesPerPixel;
+  if (!g_preview) g_preview = ZeroedArray<std::uint8_t>(previewSize);
+  return g_bmp && g_preview;
+}
+
+// The canvas is bottom-up B,G,R; the preview top-down R,G,B,A.
+void FillPreview(const Canvas& canvas, std::uint8_t* out) {
+  for (int y = 0; y < canvas.height; ++y) {
+    const std::uint8_t* in =
+        canvas.pixels.get() + static_cast<std::size_t>(canvas.height - 1 - y) * canvas.stride;
+    for (int x = 0; x < canvas.width; ++x, in += 3, out += kPreviewBytesPerPixel) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = 0xFF;
+    }
+  }
+}
+
+// The text buffer grown to hold at least `size` bytes; false when it cannot be.
+bool HaveTextRoom(std::size_t size) {
+  if (g_text && size <= g_textRoom) return true;
+  g_text.reset();
+  g_textRoom = 0;
+  const std::size_t room = size > 0 ? size : 1;
+  g_text = HeapArray<char>(static_cast<char*>(std::malloc(room)));
+  if (!g_text) return false;
+  g_textRoom = room;
+  return true;
+}
+
+int CodeOf(BandTextError error) {
+  switch (error) {
+    case BandTextError::kNotABand: return kNotABand;
+    case BandTextError::kBadWidth: return kBadWidth;
+    case BandTextError::kBadColour: break;
+  }
+  return kBadColour;
+}
+
+}  // namespace
+
+void bandas_reset() { ResetBandTable(); }
+
+void bandas_set_count(int count) { SetBandCount(Narrow(count)); }
+
+int bandas_get_count() { return GetBandCount(); }
+
+void bandas_set_band(int slot, int width, unsigned rgb) {
+  if (!IsSlot(slot)) return;
+  SetBandWidth(slot, Narrow(width));
+  SetBandColor(slot, ColorFromRgb(rgb & 0xFFFFFF));
+}
+
+int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; }
+
+unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
+
+int bandas_render() {
+  g_bmpSize = 0;
+  if (!HavePictureMemory()) return 0;
+  ClearCanvas(g_canvas.get());
+  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
+  BufferSink sink(g_bmp.get(), kBmpHeadersSize + PixelArraySize(*g_canvas));
+  if (!WriteBmp(*g_canvas, sink)) return 0;
+  g_bmpSize = sink.used();
+  FillPreview(*g_canvas, g_preview.get());
+  return 1;
+}
+
+const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
+
+unsigned bandas_bmp_size() { return static_cast<unsigned>(g_bmpSize); }
+
+const unsigned char* bandas_preview_pixels() { return g_preview.get(); }
+
+char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get() : nullptr; }
+
+int bandas_read_bands(unsigned length) {
+  // A length past the buffer reads as no text at all.
+  const std::string_view text =
+      g_text && length <= g_textRoom ? std::string_view(g_text.get(), length) : std::string_view();
+  const auto read = ReadBandList(text, kBandSeparator);
+  if (const auto* error = std::get_if<BandListError>(&read)) {
+    g_errorBand = error->band;
+    return error->band == 0 ? kBadCount : CodeOf(error->error);
+  }
+  const auto& bands = std::get<std::vector<Band>>(read);
+  int slot = 1;
+  for (const Band& band : bands) {
+    SetBandWidth(slot, band.width);
+    SetBandColor(slot, band.color);
+    ++slot;
+  }
+  SetBandCount(static_cast<std::int16_t>(bands.size()));
+  g_errorBand = 0;
+  return kRead;
+}
+
+int bandas_error_band() { return g_errorBand; }
+
+unsigned bandas_write_bands() {
+  const int count = GetBandCount();
+  const int written = count < 0 ? 0 : count > kBandSlots ? kBandSlots : count;
+  std::string text;
+  for (int slot = 1; slot <= written; ++slot) {
+    if (slot > 1) text += kBandSeparator;
+    text += BandText(GetBand(slot));
+  }
+  if (!HaveTextRoom(text.size())) return 0;
+  std::memcpy(g_text.get(), text.data(), text.size());
+  return static_cast<unsigned>(text.size());
+}
