@@ -38,6 +38,7 @@
 #include "web/module.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <variant>
 
@@ -124,14 +125,14 @@ void FillPreview(const Canvas& canvas, std::uint8_t* out) {
   }
 }
 
-// The text buffer grown to hold at least `size` bytes; false when it cannot be.
+// The text buffer grown to hold at least `size` bytes; false when it cannot
+// be, leaving the buffer as it was.
 bool HaveTextRoom(std::size_t size) {
   if (g_text && size <= g_textRoom) return true;
-  g_text.reset();
-  g_textRoom = 0;
   const std::size_t room = size > 0 ? size : 1;
-  g_text = HeapArray<char>(static_cast<char*>(std::malloc(room)));
-  if (!g_text) return false;
+  char* const block = static_cast<char*>(std::malloc(room));
+  if (!block) return false;
+  g_text.reset(block);
   g_textRoom = room;
   return true;
 }
@@ -146,6 +147,17 @@ int CodeOf(BandTextError error) {
 }
 
 }  // namespace
+
+#ifdef __wasm__
+// The C++ library is built without exceptions: its operator new hands out
+// null when the heap is spent, and the containers would write through it.
+// Stopping the module is the only safe answer.
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(size > 0 ? size : 1)) return block;
+  __builtin_trap();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+#endif
 
 void bandas_reset() { ResetBandTable(); }
 
