@@ -10,7 +10,7 @@ if (!pngFile) session.setUpFailed('usage: screenshot.js PAGE PNG [FRAGMENT]');
 (async () => {
   const browser = await session.start();
   try {
-    const page = await browser.open(pathToFileURL(pageFile).href + fragment, { width: 1000, height: 640 });
+    const page = await browser.open(pathToFileURL(pageFile).href + fragment, { width: 1000, height: 680 });
     await page.screenshot({ path: pngFile });
     browser.assertClean();
   } finally {
