@@ -1,21 +1,23 @@
 'use strict';
-// web_bench.js PAGE [NATIVE_RENDER_MS]: the page in the system's Chromium,
+// web_bench.js PAGE RENDER_FLOOR: the page in the system's Chromium,
 // headless, opened from disk. Prints, never judges:
 // - the page opened -> its first preview drawn (median of fresh loads);
 // - one change of a width list -> the picture in the preview canvas (median);
-// - the module's render + encode in Chromium, and, given the same measured
-//   natively in this run (NATIVE_RENDER_MS), the ratio of the two.
+// - bandas_render (draw, BMP encode, RGBA preview) of the page's own module
+//   in Chromium against the same entry points built natively, timed in the
+//   same run by RENDER_FLOOR on the same pictures ("FRAGMENT MS" lines).
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const session = require(path.join(__dirname, '..', 'tests', 'web', 'browser', 'session'));
 
-const [pageFile, nativeArg] = process.argv.slice(2);
-if (!pageFile) session.setUpFailed('usage: web_bench.js PAGE [NATIVE_RENDER_MS]');
+const [pageFile, floorFile] = process.argv.slice(2);
+if (!floorFile) session.setUpFailed('usage: web_bench.js PAGE RENDER_FLOOR');
 
 const LOADS = 9;
 const CHANGES = 61;
-const RENDERS = 31;
+const RENDERS = 40;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,24 +43,38 @@ function timeListChanges(changes) {
   return times;
 }
 
-// The page's own module, in an instance of the bench's, set to the road of
-// the main event: bandas_render draws, encodes the BMP and fills the preview.
-async function timeModuleRenders(renders) {
+// The page's own module, in an instance of the bench's: the median of
+// `renders` calls of bandas_render for each picture, after the same warm-up
+// as the native floor's.
+async function timeModuleRenders({ fragments, renders }) {
   const binary = atob(document.getElementById('bandas-module').textContent.trim());
   const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
   const { instance } = await WebAssembly.instantiate(bytes, {});
   const wasm = instance.exports;
   wasm._initialize();
-  wasm.bandas_set_count(4);
-  wasm.bandas_set_band(2, 12, 0xc82850);
-  for (let i = 0; i < 30; i++) wasm.bandas_render();
-  const times = [];
-  for (let i = 0; i < renders; i++) {
-    const start = performance.now();
-    wasm.bandas_render();
-    times.push(performance.now() - start);
-  }
-  return times;
+  const warmUp = 5;
+  return fragments.map((fragment) => {
+    const text = new TextEncoder().encode(fragment);
+    new Uint8Array(wasm.memory.buffer, wasm.bandas_text_buffer(text.length), text.length).set(text);
+    if (wasm.bandas_read_bands(text.length) !== 0) return NaN;
+    const times = [];
+    for (let i = 0; i < warmUp + renders; i++) {
+      const start = performance.now();
+      if (!wasm.bandas_render()) return NaN;
+      if (i >= warmUp) times.push(performance.now() - start);
+    }
+    times.sort((a, b) => a - b);
+    return times[times.length >> 1];
+  });
+}
+
+// The native floor: "FRAGMENT MS" per picture.
+function nativeRenders() {
+  return execFileSync(floorFile, [String(RENDERS)], { encoding: 'utf8' })
+    .trim()
+    .split('\n')
+    .map((line) => line.split(' '))
+    .map(([fragment, milliseconds]) => ({ fragment, native: Number(milliseconds) }));
 }
 
 async function main() {
@@ -81,15 +97,19 @@ async function main() {
     console.log(`one change of a width list -> picture in the preview canvas: median ${ms(median(changes))} ` +
                 `over ${CHANGES} changes (goal <= 4 ms)`);
 
-    const renders = await page.evaluate(timeModuleRenders, RENDERS);
-    const inChromium = median(renders);
-    console.log(`render + encode + preview pixels in the module, in Chromium: median ${ms(inChromium)} ` +
-                `over ${RENDERS} runs`);
-    const native = Number(nativeArg);
-    if (nativeArg !== undefined && native > 0) {
-      console.log(`the same natively: ${ms(native)}`);
-      console.log(`module in Chromium / native = ${(inChromium / native).toFixed(2)} (goal <= 1.2)`);
-    }
+    const pictures = nativeRenders();
+    const inChromium = await page.evaluate(timeModuleRenders,
+                                           { fragments: pictures.map((p) => p.fragment), renders: RENDERS });
+    console.log(`bandas_render (draw, BMP encode, RGBA preview), median of ${RENDERS}:`);
+    let moduleTotal = 0;
+    let nativeTotal = 0;
+    pictures.forEach(({ fragment, native }, i) => {
+      moduleTotal += inChromium[i];
+      nativeTotal += native;
+      console.log(`  ${ms(inChromium[i])} module in Chromium, ${ms(native)} native  ${fragment}`);
+    });
+    console.log(`module in Chromium / native = ${(moduleTotal / nativeTotal).toFixed(2)} ` +
+                '(summed over the pictures; goal <= 1.2)');
   } finally {
     await browser.close();
   }
