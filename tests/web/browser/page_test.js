@@ -140,6 +140,16 @@ const cases = {
     for (const k of range(1, 7)) {
       assert.deepEqual(await listTexts(page, `band${k}-width`), range(2, 50).map((n) => `${String(n).padStart(2, '0')} px`));
     }
+    const labels = await page.evaluate(() => Array.from(document.querySelectorAll('select, input'),
+      (control) => [control.id, Array.from(control.labels, (label) => label.textContent).join('|')]));
+    assert.deepEqual(Object.fromEntries(labels), {
+      'band-count': 'Elige número de bandas',
+      ...Object.fromEntries(range(1, 7).flatMap((k) => [[`band${k}-width`, `${k}º color`],
+                                                         [`band${k}-color`, `Color de la banda ${k}`]])),
+      command: 'La misma imagen desde la línea de órdenes',
+    }, 'every control has its label');
+    assert.equal(await page.title(), 'Bandas de colores');
+    assert.equal(await page.textContent('#create'), 'Crear');
     const state = await shown(page);
     rowsAre(state, Array(7).fill(`5:${GREY}`), 2);
     assert.equal(state.alert, '');
