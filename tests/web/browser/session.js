@@ -54,7 +54,12 @@ async function start() {
     });
   } catch (error) {
     removeProfile();
-    skip(`Chromium at ${chromiumPath} cannot start: ${String(error.message).split('\n')[0]}`);
+    // Playwright's first line says little; its log says how the process ended.
+    const said = String(error.message).replace(/\x1b\[[0-9;]*m/g, '').split('\n')
+      .map((line) => line.trim())
+      .filter((line) => line !== '' && !/<launching>|^Call log|^Browser logs/.test(line))
+      .slice(0, 8);
+    skip(`Chromium at ${chromiumPath} cannot start:\n  ${said.join('\n  ')}`);
   }
   const problems = [];
   await context.route('**/*', (route) => {
