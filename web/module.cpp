@@ -111,16 +111,54 @@ bool HavePictureMemory() {
   return g_bmp && g_preview;
 }
 
-// The canvas is bottom-up B,G,R; the preview top-down R,G,B,A.
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+// Compares 32 bytes at a time with one branch: the preview compares every
+// row of the picture on every redraw.
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    std::uint64_t x[4];
+    std::uint64_t y[4];
+    std::memcpy(x, a + i, sizeof x);
+    std::memcpy(y, b + i, sizeof y);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+  }
+  for (; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The pixel at `in` (B,G,R) as the word whose bytes are R,G,B,A on a
+// little-endian machine, as the module and its hosts are.
+std::uint32_t PreviewPixel(const std::uint8_t* in) {
+  return kOpaque | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+}
+
+void FillPreviewRow(std::uint8_t* out, int width, std::uint32_t pixel) {
+  const std::uint64_t twoPixels = pixel | std::uint64_t{pixel} << 32;
+  int x = 0;
+  for (; x + 2 <= width; x += 2, out += 8) std::memcpy(out, &twoPixels, 8);
+  if (x < width) std::memcpy(out, &pixel, 4);
+}
+
+// The canvas is bottom-up B,G,R; the preview top-down R,G,B,A. Every row of a
+// stripe picture is one colour (a row equal to itself moved by one pixel), and
+// such a row is written as one repeated word; any other row pixel by pixel.
 void FillPreview(const Canvas& canvas, std::uint8_t* out) {
+  const std::size_t rowBytes = static_cast<std::size_t>(canvas.width) * 3;
   for (int y = 0; y < canvas.height; ++y) {
     const std::uint8_t* in =
         canvas.pixels.get() + static_cast<std::size_t>(canvas.height - 1 - y) * canvas.stride;
+    if (SameBytes(in, in + 3, rowBytes - 3)) {
+      FillPreviewRow(out, canvas.width, PreviewPixel(in));
+      out += static_cast<std::size_t>(canvas.width) * kPreviewBytesPerPixel;
+      continue;
+    }
     for (int x = 0; x < canvas.width; ++x, in += 3, out += kPreviewBytesPerPixel) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      out[3] = 0xFF;
+      const std::uint32_t pixel = PreviewPixel(in);
+      std::memcpy(out, &pixel, sizeof pixel);
     }
   }
 }
