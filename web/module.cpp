@@ -4,7 +4,8 @@
 // Load with WebAssembly.instantiate(bytes, {}) (the module imports nothing)
 // and call _initialize() once before anything else. Any call that allocates
 // (render, text buffer, reading or writing bands) may grow memory: take a
-// fresh view of memory.buffer after it.
+// fresh view of memory.buffer after it. Memory is capped at 64 MiB; the
+// picture's buffers take about 11 MB, kept from one render to the next.
 //
 //   void bandas_reset()                 the dialog's defaults: every slot 5 px,
 //                                       0x808080, count 2
@@ -40,7 +41,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/band_syntax.h"
 #include "core/band_table.h"
