@@ -8,7 +8,7 @@
 
 #include "app/output_path.h"
 #include "core/band_table.h"
-#include "core/bmp_writer.h"
+#include "core/bmp_file.h"
 #include "core/canvas.h"
 #include "core/stripe_renderer.h"
 #include "core/wide_text.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bmp_file.h"
 #include "core/bmp_writer.h"
 #include "core/stripe_renderer.h"
 

@@ -38,7 +38,7 @@ std::optional<COLORREF> ReadColour(std::string_view text) {
     if (digit < 0) return std::nullopt;
     rgb = rgb << 4 | static_cast<COLORREF>(digit);
   }
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+  return ColorFromRgb(rgb);
 }
 
 }  // namespace

@@ -19,15 +19,6 @@ class LittleEndianWriter {
   std::uint8_t* out_;
 };
 
-class ExclusiveFileSink : public ByteSink {
- public:
-  explicit ExclusiveFileSink(ExclusiveFile& file) : file_(file) {}
-  bool Write(const void* data, std::size_t size) override { return file_.Write(data, size); }
-
- private:
-  ExclusiveFile& file_;
-};
-
 }  // namespace
 
 std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas) {
@@ -55,17 +46,4 @@ bool WriteBmp(const Canvas& canvas, ByteSink& sink) {
   return sink.Write(headers.data(), kBmpFileHeaderSize) &&
          sink.Write(headers.data() + kBmpFileHeaderSize, kBmpInfoHeaderSize) &&
          sink.Write(canvas.pixels.get(), PixelArraySize(canvas));
-}
-
-void WriteBmpFile(const Canvas* canvas, const PathChar* path) {
-  if (!path || !*path) return;
-  if (!canvas) return;
-
-  ExclusiveFile file(path);
-  if (!file.IsOpen()) return;  // an old file there stays as it was
-  // A failed or short request leaves the file closed uncut: what was written,
-  // then whatever a longer old file held beyond it.
-  ExclusiveFileSink sink(file);
-  if (!WriteBmp(*canvas, sink)) return;
-  file.CutHere();
 }

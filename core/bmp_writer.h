@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "core/canvas.h"
-#include "core/exclusive_file.h"
 
 constexpr std::size_t kBmpFileHeaderSize = 14;
 constexpr std::size_t kBmpInfoHeaderSize = 40;
@@ -28,7 +27,3 @@ class ByteSink {
 // The whole file as three requests: the two headers, then the pixel array.
 // Stops at the first request the sink refuses and returns false.
 bool WriteBmp(const Canvas& canvas, ByteSink& sink);
-
-// Saves the canvas at the path. Silent: a failure leaves the file as the
-// failed step found it (see the notes in the implementation).
-void WriteBmpFile(const Canvas* canvas, const PathChar* path);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/bmp_file.h"
 #include "core/stripe_renderer.h"
 #include "tests/support/expected_picture.h"
 #include "tests/support/platform_faults.h"

@@ -1,0 +1,277 @@
+// The web module under node: node module_test.mjs BANDAS_WASM BANDAS_CLI
+// The command line stands for the native program: the module must give the
+// very bytes it writes for the same bands.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import test from 'node:test';
+
+const [wasmFile, cliFile] = process.argv.slice(2);
+if (!wasmFile || !cliFile) {
+  console.error('usage: node module_test.mjs BANDAS_WASM BANDAS_CLI');
+  process.exit(2);
+}
+const wasmBytes = readFileSync(wasmFile);
+const wasmModule = new WebAssembly.Module(wasmBytes);
+
+const WIDTH = 1200;
+const HEIGHT = 900;
+const BMP_SIZE = 3_240_054;
+const PIXELS_AT = 54;
+const ROW_BYTES = WIDTH * 3;
+
+// A fresh instance, as a page gets it.
+function load() {
+  const module = new WebAssembly.Instance(wasmModule, {}).exports;
+  module._initialize();
+  module.bandas_reset();
+  return module;
+}
+
+function bytesAt(module, pointer, length) {
+  return new Uint8Array(module.memory.buffer, pointer, length);
+}
+
+function setText(module, text) {
+  const bytes = new TextEncoder().encode(text);
+  const pointer = module.bandas_text_buffer(bytes.length);
+  assert.notEqual(pointer, 0, 'no text buffer');
+  bytesAt(module, pointer, bytes.length).set(bytes);
+  return bytes.length;
+}
+
+function readBands(module, text) {
+  return module.bandas_read_bands(setText(module, text));
+}
+
+function writeBands(module) {
+  const length = module.bandas_write_bands();
+  return new TextDecoder().decode(bytesAt(module, module.bandas_text_buffer(length), length));
+}
+
+function table(module) {
+  const slots = [];
+  for (let slot = 1; slot <= 7; ++slot) {
+    slots.push([module.bandas_get_width(slot), module.bandas_get_rgb(slot)]);
+  }
+  return { count: module.bandas_get_count(), slots };
+}
+
+// "10:C82850" -> [10, 0xC82850]
+function parseBand(text) {
+  const [width, colour] = text.split(':');
+  return [Number(width), parseInt(colour, 16)];
+}
+
+const pictures = [
+  { name: 'the defaults', bands: [] },
+  { name: '4 colores, row 2 12 px in a colour', count: 4, set: { 2: '12:C82850' } },
+  {
+    name: '7 bands, widths 2 and 50, red and blue apart',
+    bands: ['2:C82850', '50:2060A0', '2:FF0000', '50:0000FF', '7:00FF00', '13:123456', '2:FEDCBA'],
+  },
+  { name: 'two bands of 2', bands: ['2:0000FF', '2:FF0000'] },
+  { name: 'two bands of 50', bands: ['50:010203', '50:FFFFFE'] },
+];
+
+// The bands the command line is given, and the module set the way the page does.
+function bandsOf(picture) {
+  if (picture.bands) return picture.bands;
+  const bands = Array.from({ length: picture.count }, () => '5:808080');
+  for (const [slot, band] of Object.entries(picture.set)) bands[slot - 1] = band;
+  return bands;
+}
+
+function setPicture(module, picture) {
+  const bands = bandsOf(picture);
+  if (bands.length === 0) return;
+  module.bandas_set_count(bands.length);
+  bands.forEach((band, k) => module.bandas_set_band(k + 1, ...parseBand(band)));
+}
+
+test('each table gives the bytes of the native program, and the preview shows them', () => {
+  const module = load();
+  for (const picture of pictures) {
+    module.bandas_reset();
+    setPicture(module, picture);
+    const bands = bandsOf(picture);
+    if (bands.length > 0) {
+      assert.equal(module.bandas_get_count(), bands.length, picture.name);
+      bands.forEach((band, k) =>
+        assert.deepEqual(
+          [module.bandas_get_width(k + 1), module.bandas_get_rgb(k + 1)],
+          parseBand(band),
+          `${picture.name}: slot ${k + 1}`,
+        ),
+      );
+    }
+
+    const expected = execFileSync(cliFile, ['-o', '-', ...bands], { maxBuffer: 2 * BMP_SIZE });
+    assert.equal(module.bandas_render(), 1, picture.name);
+    assert.equal(module.bandas_bmp_size(), BMP_SIZE, picture.name);
+    const bmp = bytesAt(module, module.bandas_bmp_bytes(), BMP_SIZE);
+    assert.ok(Buffer.from(bmp).equals(expected), `${picture.name}: the BMP differs from bandas-cli's`);
+
+    const preview = bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4);
+    for (let y = 0; y < HEIGHT; ++y) {
+      const row = PIXELS_AT + (HEIGHT - 1 - y) * ROW_BYTES;
+      for (let x = 0; x < WIDTH; ++x) {
+        const b = row + 3 * x;
+        const p = 4 * (y * WIDTH + x);
+        if (
+          preview[p] !== bmp[b + 2] ||
+          preview[p + 1] !== bmp[b + 1] ||
+          preview[p + 2] !== bmp[b] ||
+          preview[p + 3] !== 255
+        ) {
+          assert.fail(
+            `${picture.name}: preview pixel (${x}, ${y}) is ${preview.slice(p, p + 4)}, ` +
+              `the BMP's is B,G,R ${bmp.slice(b, b + 3)}`,
+          );
+        }
+      }
+    }
+  }
+});
+
+test('slots outside 1 to 7 are ignored and read as 0', () => {
+  const module = load();
+  const before = table(module);
+  for (const slot of [0, 8, -1]) {
+    module.bandas_set_band(slot, 9, 0x123456);
+    assert.equal(module.bandas_get_width(slot), 0);
+    assert.equal(module.bandas_get_rgb(slot), 0);
+  }
+  assert.deepEqual(table(module), before);
+});
+
+test('a link fragment sets the count and its slots; the rest keep their values', () => {
+  const module = load();
+  module.bandas_set_band(5, 40, 0x445566);
+  assert.equal(readBands(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
+  assert.equal(module.bandas_error_band(), 0);
+  assert.equal(module.bandas_get_count(), 3);
+  assert.deepEqual(table(module).slots.slice(0, 5), [
+    [10, 0xc82850],
+    [12, 0x2060a0],
+    [5, 0xffffff],
+    [5, 0x808080],
+    [40, 0x445566],
+  ]);
+});
+
+test('bands read back as the text they were read from, in one written form', () => {
+  const module = load();
+  for (const [text, written] of [
+    ['10:C82850,12:2060A0,5:FFFFFF', '10:C82850,12:2060A0,5:FFFFFF'],
+    ['05:#c82850,50:2060a0', '5:C82850,50:2060A0'],
+    [
+      '2:000000,3:FFFFFF,4:0000FF,5:FF0000,6:00FF00,7:123456,50:ABCDEF',
+      '2:000000,3:FFFFFF,4:0000FF,5:FF0000,6:00FF00,7:123456,50:ABCDEF',
+    ],
+  ]) {
+    assert.equal(readBands(module, text), 0, text);
+    assert.equal(writeBands(module), written);
+    assert.equal(readBands(module, written), 0, written);
+    assert.equal(writeBands(module), written);
+  }
+  module.bandas_reset();
+  assert.equal(writeBands(module), '5:808080,5:808080');
+});
+
+test('a fragment that cannot be read leaves the table as it was and says why', () => {
+  const NOT_A_BAND = 1;
+  const BAD_WIDTH = 2;
+  const BAD_COLOUR = 3;
+  const BAD_COUNT = 4;
+  const good = '5:808080';
+  const cases = [
+    ['empty', '', NOT_A_BAND, 1],
+    ['junk', 'hola', NOT_A_BAND, 1],
+    ['one band', good, BAD_COUNT, 0],
+    ['eight bands', Array(8).fill(good).join(','), BAD_COUNT, 0],
+    ['no colon in band 2', `${good},5-808080`, NOT_A_BAND, 2],
+    ['an empty band', `${good},,${good}`, NOT_A_BAND, 2],
+    ['a trailing comma', `${good},${good},`, NOT_A_BAND, 3],
+    ['width 1', `1:808080,${good}`, BAD_WIDTH, 1],
+    ['width 51', `${good},51:808080`, BAD_WIDTH, 2],
+    ['no width', `:808080,${good}`, BAD_WIDTH, 1],
+    ['a negative width', `-5:808080,${good}`, BAD_WIDTH, 1],
+    ['five hex digits', `${good},5:80808`, BAD_COLOUR, 2],
+    ['a non-hex digit', `${good},${good},5:80808G`, BAD_COLOUR, 3],
+    ['an escaped #', `5:%23808080,${good}`, BAD_COLOUR, 1],
+    ['a non-ASCII digit', `${good},\u0665:808080`, BAD_WIDTH, 2],
+    ['a non-ASCII colour', `${good},5:8080\u00f10`, BAD_COLOUR, 2],
+    ['a million bands', Array(1_000_000).fill(good).join(','), BAD_COUNT, 0],
+    ['a width of a million digits', `${'9'.repeat(1_000_000)}:808080,${good}`, BAD_WIDTH, 1],
+  ];
+  const module = load();
+  assert.equal(readBands(module, '10:C82850,12:2060A0,7:FFFFFF'), 0);
+  module.bandas_set_band(6, 33, 0xabcdef);
+  const before = table(module);
+  for (const [name, text, code, band] of cases) {
+    assert.deepEqual(
+      [readBands(module, text), module.bandas_error_band()],
+      [code, band],
+      `${name}: [code, band]`,
+    );
+    assert.deepEqual(table(module), before, `${name}: the table changed`);
+  }
+  // A length beyond the buffer reads nothing.
+  const room = setText(module, good);
+  assert.equal(module.bandas_read_bands(room + 100_000_000), NOT_A_BAND);
+  assert.deepEqual(table(module), before);
+});
+
+test('the module imports nothing and exports the whole interface', () => {
+  assert.deepEqual(WebAssembly.Module.imports(wasmModule), []);
+  const exported = WebAssembly.Module.exports(wasmModule).map((e) => e.name);
+  for (const name of [
+    'memory',
+    '_initialize',
+    'bandas_reset',
+    'bandas_set_count',
+    'bandas_get_count',
+    'bandas_set_band',
+    'bandas_get_width',
+    'bandas_get_rgb',
+    'bandas_render',
+    'bandas_bmp_bytes',
+    'bandas_bmp_size',
+    'bandas_preview_pixels',
+    'bandas_text_buffer',
+    'bandas_read_bands',
+    'bandas_error_band',
+    'bandas_write_bands',
+  ]) {
+    assert.ok(exported.includes(name), `${name} is not exported`);
+  }
+});
+
+test('redrawing on every change keeps the memory it had', () => {
+  const module = load();
+  const change = (k) => {
+    readBands(module, `${2 + (k % 49)}:C82850,12:2060A0`);
+    module.bandas_set_band(1 + (k % 7), 2 + (k % 49), k * 0x10101);
+    module.bandas_set_count(2 + (k % 6));
+    writeBands(module);
+    assert.equal(module.bandas_render(), 1);
+  };
+  change(0);
+  const size = module.memory.buffer.byteLength;
+  for (let k = 1; k <= 40; ++k) change(k);
+  assert.equal(module.memory.buffer.byteLength, size);
+});
+
+test('memory that cannot be had is a null buffer or a failed render, and no crash', () => {
+  const module = load();
+  assert.equal(module.bandas_text_buffer(0xffffffff), 0);
+  // The largest text buffer the module will give leaves too little for the picture.
+  let size = 128 << 20;
+  while (size > 0 && module.bandas_text_buffer(size) === 0) size -= 1 << 20;
+  assert.ok(size > 0, 'no text buffer of any size');
+  assert.equal(module.bandas_render(), 0);
+  assert.equal(module.bandas_bmp_size(), 0);
+  assert.equal(readBands(module, '10:C82850,12:2060A0'), 0);
+  assert.equal(writeBands(module), '10:C82850,12:2060A0');
+});

@@ -1,0 +1,274 @@
+// The WebAssembly module's entry points: the dialog's band table, its picture
+// and the link syntax, over the same core as the desktop program.
+//
+// Load with WebAssembly.instantiate(bytes, {}) (the module imports nothing)
+// and call _initialize() once before anything else. Any call that allocates
+// (render, text buffer, reading or writing bands) may grow memory: take a
+// fresh view of memory.buffer after it. Memory is capped at 64 MiB; the
+// picture's buffers take about 11 MB, kept from one render to the next.
+//
+//   void bandas_reset()                 the dialog's defaults: every slot 5 px,
+//                                       0x808080, count 2
+//   void bandas_set_count(int count)    int bandas_get_count()
+//   void bandas_set_band(int slot, int width, unsigned rgb)
+//                                       slot 1..7; rgb 0xRRGGBB as a colour
+//                                       input gives it; other slots ignored
+//   int bandas_get_width(int slot)      unsigned bandas_get_rgb(int slot)
+//                                       0 for a slot outside 1..7
+//   int bandas_render()                 draws the table as "Crear" does; 1, or
+//                                       0 when the memory cannot be had
+//   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
+//                                       the BMP file of the last render
+//   const unsigned char* bandas_preview_pixels()
+//                                       the last render as 1200x900 RGBA, top
+//                                       row first, alpha 255 (for ImageData)
+//   char* bandas_text_buffer(unsigned size)
+//                                       room for at least size bytes of UTF-8;
+//                                       null when the memory cannot be had
+//   int bandas_read_bands(unsigned length)
+//                                       reads the text buffer's first length
+//                                       bytes as bands joined by commas; 0 sets
+//                                       the count and slots 1..n; otherwise the
+//                                       table stays and the code says why:
+//                                       1 not a band, 2 bad width, 3 bad colour,
+//                                       4 not 2 to 7 bands
+//   int bandas_error_band()             the band (from 1) the last refusal
+//                                       names; 0 for code 4
+//   unsigned bandas_write_bands()       the current bands as that text into the
+//                                       text buffer; its length (0: no memory)
+#include "web/module.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/band_syntax.h"
+#include "core/band_table.h"
+#include "core/bmp_writer.h"
+#include "core/canvas.h"
+#include "core/heap.h"
+#include "core/stripe_renderer.h"
+
+namespace {
+
+constexpr int kPreviewBytesPerPixel = 4;
+constexpr char kBandSeparator = ',';
+
+enum ReadResult : int {
+  kRead = 0,
+  kNotABand = 1,
+  kBadWidth = 2,
+  kBadColour = 3,
+  kBadCount = 4,
+};
+
+// Kept from one render to the next, so that a page redrawing on every change
+// does not ask for fresh memory each time.
+CanvasPtr g_canvas;
+HeapArray<std::uint8_t> g_bmp;
+std::size_t g_bmpSize;
+HeapArray<std::uint8_t> g_preview;
+
+HeapArray<char> g_text;
+std::size_t g_textRoom;
+
+int g_errorBand;
+
+// The encoder's bytes into one block of module memory.
+class BufferSink : public ByteSink {
+ public:
+  BufferSink(std::uint8_t* out, std::size_t room) : out_(out), room_(room) {}
+  bool Write(const void* data, std::size_t size) override {
+    if (size > room_ - used_) return false;
+    std::memcpy(out_ + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::uint8_t* out_;
+  std::size_t room_;
+  std::size_t used_ = 0;
+};
+
+bool IsSlot(int slot) { return slot >= 1 && slot <= kBandSlots; }
+
+std::int16_t Narrow(int value) {
+  if (value < INT16_MIN) return INT16_MIN;
+  if (value > INT16_MAX) return INT16_MAX;
+  return static_cast<std::int16_t>(value);
+}
+
+bool HavePictureMemory() {
+  if (!g_canvas) g_canvas = CreateCanvas(kPictureWidth, kPictureHeight);
+  if (!g_canvas) return false;
+  const std::size_t bmpSize = kBmpHeadersSize + PixelArraySize(*g_canvas);
+  if (!g_bmp) g_bmp = ZeroedArray<std::uint8_t>(bmpSize);
+  const std::size_t previewSize =
+      static_cast<std::size_t>(kPictureWidth) * kPictureHeight * kPreviewBytesPerPixel;
+  if (!g_preview) g_preview = ZeroedArray<std::uint8_t>(previewSize);
+  return g_bmp && g_preview;
+}
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+// Compares 32 bytes at a time with one branch: the preview compares every
+// row of the picture on every redraw.
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    std::uint64_t x[4];
+    std::uint64_t y[4];
+    std::memcpy(x, a + i, sizeof x);
+    std::memcpy(y, b + i, sizeof y);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+  }
+  for (; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The pixel at `in` (B,G,R) as the word whose bytes are R,G,B,A on a
+// little-endian machine, as the module and its hosts are.
+std::uint32_t PreviewPixel(const std::uint8_t* in) {
+  return kOpaque | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+}
+
+void FillPreviewRow(std::uint8_t* out, int width, std::uint32_t pixel) {
+  const std::uint64_t twoPixels = pixel | std::uint64_t{pixel} << 32;
+  int x = 0;
+  for (; x + 2 <= width; x += 2, out += 8) std::memcpy(out, &twoPixels, 8);
+  if (x < width) std::memcpy(out, &pixel, 4);
+}
+
+// The canvas is bottom-up B,G,R; the preview top-down R,G,B,A. Every row of a
+// stripe picture is one colour (a row equal to itself moved by one pixel), and
+// such a row is written as one repeated word; any other row pixel by pixel.
+void FillPreview(const Canvas& canvas, std::uint8_t* out) {
+  const std::size_t rowBytes = static_cast<std::size_t>(canvas.width) * 3;
+  for (int y = 0; y < canvas.height; ++y) {
+    const std::uint8_t* in =
+        canvas.pixels.get() + static_cast<std::size_t>(canvas.height - 1 - y) * canvas.stride;
+    if (SameBytes(in, in + 3, rowBytes - 3)) {
+      FillPreviewRow(out, canvas.width, PreviewPixel(in));
+      out += static_cast<std::size_t>(canvas.width) * kPreviewBytesPerPixel;
+      continue;
+    }
+    for (int x = 0; x < canvas.width; ++x, in += 3, out += kPreviewBytesPerPixel) {
+      const std::uint32_t pixel = PreviewPixel(in);
+      std::memcpy(out, &pixel, sizeof pixel);
+    }
+  }
+}
+
+// The text buffer grown to hold at least `size` bytes; false when it cannot
+// be, leaving the buffer as it was.
+bool HaveTextRoom(std::size_t size) {
+  if (g_text && size <= g_textRoom) return true;
+  const std::size_t room = size > 0 ? size : 1;
+  char* const block = static_cast<char*>(std::malloc(room));
+  if (!block) return false;
+  g_text.reset(block);
+  g_textRoom = room;
+  return true;
+}
+
+int CodeOf(BandTextError error) {
+  switch (error) {
+    case BandTextError::kNotABand: return kNotABand;
+    case BandTextError::kBadWidth: return kBadWidth;
+    case BandTextError::kBadColour: break;
+  }
+  return kBadColour;
+}
+
+}  // namespace
+
+#ifdef __wasm__
+// The C++ library is built without exceptions: its operator new hands out
+// null when the heap is spent, and the containers would write through it.
+// Stopping the module is the only safe answer.
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(size > 0 ? size : 1)) return block;
+  __builtin_trap();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+#endif
+
+void bandas_reset() { ResetBandTable(); }
+
+void bandas_set_count(int count) { SetBandCount(Narrow(count)); }
+
+int bandas_get_count() { return GetBandCount(); }
+
+void bandas_set_band(int slot, int width, unsigned rgb) {
+  if (!IsSlot(slot)) return;
+  SetBandWidth(slot, Narrow(width));
+  SetBandColor(slot, ColorFromRgb(rgb & 0xFFFFFF));
+}
+
+int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; }
+
+unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
+
+int bandas_render() {
+  g_bmpSize = 0;
+  if (!HavePictureMemory()) return 0;
+  ClearCanvas(g_canvas.get());
+  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
+  BufferSink sink(g_bmp.get(), kBmpHeadersSize + PixelArraySize(*g_canvas));
+  if (!WriteBmp(*g_canvas, sink)) return 0;
+  g_bmpSize = sink.used();
+  FillPreview(*g_canvas, g_preview.get());
+  return 1;
+}
+
+const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
+
+unsigned bandas_bmp_size() { return static_cast<unsigned>(g_bmpSize); }
+
+const unsigned char* bandas_preview_pixels() { return g_preview.get(); }
+
+char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get() : nullptr; }
+
+int bandas_read_bands(unsigned length) {
+  // A length past the buffer reads as no text at all.
+  const std::string_view text =
+      g_text && length <= g_textRoom ? std::string_view(g_text.get(), length) : std::string_view();
+  const auto read = ReadBandList(text, kBandSeparator);
+  if (const auto* error = std::get_if<BandListError>(&read)) {
+    g_errorBand = error->band;
+    return error->band == 0 ? kBadCount : CodeOf(error->error);
+  }
+  const auto& bands = std::get<std::vector<Band>>(read);
+  int slot = 1;
+  for (const Band& band : bands) {
+    SetBandWidth(slot, band.width);
+    SetBandColor(slot, band.color);
+    ++slot;
+  }
+  SetBandCount(static_cast<std::int16_t>(bands.size()));
+  g_errorBand = 0;
+  return kRead;
+}
+
+int bandas_error_band() { return g_errorBand; }
+
+unsigned bandas_write_bands() {
+  const int count = GetBandCount();
+  const int written = count < 0 ? 0 : count > kBandSlots ? kBandSlots : count;
+  std::string text;
+  for (int slot = 1; slot <= written; ++slot) {
+    if (slot > 1) text += kBandSeparator;
+    text += BandText(GetBand(slot));
+  }
+  if (!HaveTextRoom(text.size())) return 0;
+  std::memcpy(g_text.get(), text.data(), text.size());
+  return static_cast<unsigned>(text.size());
+}

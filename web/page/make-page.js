@@ -1,0 +1,42 @@
+'use strict';
+// make-page.js HTML CSS JS WASM OUT: the one self-contained page, its style,
+// script and module inline, so that it works opened straight from disk. The
+// bytes depend on the inputs only (no time, no paths), so a release is
+// reproducible.
+const fs = require('fs');
+
+function fail(message) {
+  console.error(`make-page: ${message}`);
+  process.exit(1);
+}
+
+const [htmlFile, cssFile, jsFile, wasmFile, outFile] = process.argv.slice(2);
+if (!outFile) fail('usage: make-page.js HTML CSS JS WASM OUT');
+
+const read = (file) => fs.readFileSync(file, 'utf8');
+const css = read(cssFile);
+const js = read(jsFile);
+const wasm = fs.readFileSync(wasmFile).toString('base64');
+
+// Text that would end its element early cannot be inlined as it is.
+if (/<\/style/i.test(css)) fail(`${cssFile} holds "</style"`);
+if (/<\/script|<!--/i.test(js)) fail(`${jsFile} holds "</script" or "<!--"`);
+
+// Each place must be there exactly once, or the page would silently miss a part.
+function replaceOnce(text, place, by) {
+  const at = text.indexOf(place);
+  if (at < 0 || text.indexOf(place, at + 1) >= 0) fail(`${htmlFile} must hold ${place} once`);
+  return text.slice(0, at) + by + text.slice(at + place.length);
+}
+
+let page = read(htmlFile);
+page = replaceOnce(page, '<link rel="stylesheet" href="bandas.css">', `<style>\n${css}</style>`);
+page = replaceOnce(page, '<script src="bandas.js"></script>', `<script>\n${js}</script>`);
+page = replaceOnce(
+  page,
+  '<script id="bandas-module" type="application/octet-stream"></script>',
+  `<script id="bandas-module" type="application/octet-stream">${wasm}</script>`);
+
+const temporary = `${outFile}.part`;
+fs.writeFileSync(temporary, page);
+fs.renameSync(temporary, outFile);
