@@ -1,17 +1,17 @@
 # Compiler settings shared by every target of ours (not by GoogleTest).
 function(bandas_code_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # The same commit builds the same bytes wherever it is checked out and
+  # whenever it is built: no folder names in what __FILE__ and debug
+  # information record (the build tree's rule comes last, so that GCC tries
+  # it first when the build tree lies inside the sources).
+  target_compile_options(${target} PRIVATE
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
   if(WIN32)
     target_compile_definitions(${target} PRIVATE
       UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-    # The same commit builds the same bytes wherever it is checked out and
-    # whenever it is built: no folder names in what __FILE__ and debug
-    # information record (the build tree's rule comes last, so that GCC
-    # tries it first when the build tree lies inside the sources), and no
-    # link time in the PE header, which the linker otherwise stamps.
-    target_compile_options(${target} PRIVATE
-      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
-      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
+    # Nor the link time in the PE header, which the linker otherwise stamps.
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   endif()
 endfunction()
@@ -24,6 +24,17 @@ function(bandas_lean_code target)
   if(WIN32)
     target_compile_options(${target} PRIVATE
       -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+  endif()
+endfunction()
+
+# The installed native program, built as Debian builds its own: libc calls
+# checked against the sizes the compiler knows (whatever the compiler's
+# default), a Global Offset Table made read-only once the program has
+# started.
+function(bandas_hardened target)
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
   endif()
 endfunction()
 

@@ -29,8 +29,9 @@ using testing_support::TempDir;
 constexpr char kOldPicture[] = "prueba.bmp";
 constexpr char kStandardOutput[] = "-";
 
-// The programs under test: the plain one that is installed and, natively,
-// its sanitized twin.
+// The programs under test: the plain one that is installed, natively its
+// sanitized twin, and in the Windows release's tree the copy that the zip
+// ships.
 struct Program {
   std::string name;
   std::string path;
@@ -42,6 +43,9 @@ std::vector<Program> Programs() {
   std::vector<Program> programs{{"Plain", BANDAS_CLI_EXE}};
 #ifdef BANDAS_CLI_CHECKED_EXE
   programs.push_back({"Sanitized", BANDAS_CLI_CHECKED_EXE});
+#endif
+#ifdef BANDAS_CLI_SHIPPED_EXE
+  programs.push_back({"Shipped", BANDAS_CLI_SHIPPED_EXE});
 #endif
   return programs;
 }
