@@ -42,14 +42,7 @@ int Print(const std::string& text) {
 // slots are exactly the ones "Crear" draws.
 CanvasPtr DrawPicture(const std::vector<Band>& bands) {
   ResetBandTable();
-  if (!bands.empty()) {
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-      const int slot = static_cast<int>(i) + 1;
-      SetBandWidth(slot, bands[i].width);
-      SetBandColor(slot, bands[i].color);
-    }
-    SetBandCount(static_cast<std::int16_t>(bands.size()));
-  }
+  if (!bands.empty()) SetBandPattern(bands.data(), static_cast<std::int16_t>(bands.size()));
   CanvasPtr canvas = CreateCanvas(kPictureWidth, kPictureHeight);
   ClearCanvas(canvas.get());
   RenderStripes(canvas.get(), GetBandTable(), GetBandCount());

@@ -1,5 +1,6 @@
 #include "core/band_syntax.h"
 
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -56,9 +57,7 @@ std::variant<Band, BandTextError> ReadBandText(std::string_view text) {
 std::string BandText(const Band& band) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text = std::to_string(band.width) + ':';
-  // Red is the low byte of a COLORREF and comes first in the text.
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const unsigned byte = band.color >> shift & 0xFF;
+  for (const std::uint8_t byte : {RedOf(band.color), GreenOf(band.color), BlueOf(band.color)}) {
     text += kDigits[byte >> 4];
     text += kDigits[byte & 0xF];
   }

@@ -28,4 +28,9 @@ Band GetBand(int slot) { return Slot(slot); }
 
 std::int16_t GetBandCount() { return g_bandCount; }
 
+void SetBandPattern(const Band* bands, std::int16_t count) {
+  for (int number = 1; number <= count; ++number) Slot(number) = bands[number - 1];
+  g_bandCount = count;
+}
+
 const BandTable& GetBandTable() { return g_bandTable; }

@@ -27,4 +27,7 @@ void SetBandColor(int slot, COLORREF color);
 void SetBandCount(std::int16_t count);
 Band GetBand(int slot);
 std::int16_t GetBandCount();
+// A whole pattern at once, as a command line or a link gives it: bands 1 to
+// `count` from `bands`, and the count; later slots keep their values.
+void SetBandPattern(const Band* bands, std::int16_t count);
 const BandTable& GetBandTable();

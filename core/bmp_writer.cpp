@@ -26,7 +26,7 @@ std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas)
   LittleEndianWriter w(headers.data());
   // BITMAPFILEHEADER
   w.U16('B' | 'M' << 8);
-  w.U32(static_cast<std::uint32_t>(kBmpHeadersSize + PixelArraySize(canvas)));
+  w.U32(static_cast<std::uint32_t>(BmpFileSize(canvas)));
   w.U16(0);
   w.U16(0);
   w.U32(kBmpHeadersSize);

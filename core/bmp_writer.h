@@ -10,6 +10,11 @@ constexpr std::size_t kBmpFileHeaderSize = 14;
 constexpr std::size_t kBmpInfoHeaderSize = 40;
 constexpr std::size_t kBmpHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;
 
+// The whole file: both headers and the pixel array.
+inline std::size_t BmpFileSize(const Canvas& canvas) {
+  return kBmpHeadersSize + PixelArraySize(canvas);
+}
+
 // BITMAPFILEHEADER then BITMAPINFOHEADER of an uncompressed 24-bit bottom-up
 // BMP of the canvas; the canvas itself already is the pixel array.
 std::array<std::uint8_t, kBmpHeadersSize> EncodeBmpHeaders(const Canvas& canvas);

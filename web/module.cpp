@@ -107,8 +107,7 @@ std::int16_t Narrow(int value) {
 bool HavePictureMemory() {
   if (!g_canvas) g_canvas = CreateCanvas(kPictureWidth, kPictureHeight);
   if (!g_canvas) return false;
-  const std::size_t bmpSize = kBmpHeadersSize + PixelArraySize(*g_canvas);
-  if (!g_bmp) g_bmp = ZeroedArray<std::uint8_t>(bmpSize);
+  if (!g_bmp) g_bmp = ZeroedArray<std::uint8_t>(BmpFileSize(*g_canvas));
   const std::size_t previewSize =
       static_cast<std::size_t>(kPictureWidth) * kPictureHeight * kPreviewBytesPerPixel;
   if (!g_preview) g_preview = ZeroedArray<std::uint8_t>(previewSize);
@@ -222,7 +221,7 @@ int bandas_render() {
   if (!HavePictureMemory()) return 0;
   ClearCanvas(g_canvas.get());
   RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
-  BufferSink sink(g_bmp.get(), kBmpHeadersSize + PixelArraySize(*g_canvas));
+  BufferSink sink(g_bmp.get(), BmpFileSize(*g_canvas));
   if (!WriteBmp(*g_canvas, sink)) return 0;
   g_bmpSize = sink.used();
   FillPreview(*g_canvas, g_preview.get());
@@ -247,13 +246,7 @@ int bandas_read_bands(unsigned length) {
     return error->band == 0 ? kBadCount : CodeOf(error->error);
   }
   const auto& bands = std::get<std::vector<Band>>(read);
-  int slot = 1;
-  for (const Band& band : bands) {
-    SetBandWidth(slot, band.width);
-    SetBandColor(slot, band.color);
-    ++slot;
-  }
-  SetBandCount(static_cast<std::int16_t>(bands.size()));
+  SetBandPattern(bands.data(), static_cast<std::int16_t>(bands.size()));
   g_errorBand = 0;
   return kRead;
 }

@@ -41,6 +41,15 @@ TEST(BandTable, StoresWhatItIsGivenAndTouchesNothingElse) {
   EXPECT_EQ(GetBandCount(), 0);
   for (int slot : {1, 3, 4, 5, 7}) EXPECT_EQ(GetBand(slot).color, 0x808080u) << "slot " << slot;
   EXPECT_EQ(GetBandTable().slot[5].width, 40) << "the table view shows band 6 in its slot";
+
+  const Band pattern[] = {{0x0000FF, 10}, {0xFF0000, 2}, {0x00FF00, 50}};
+  SetBandPattern(pattern, 3);
+  EXPECT_EQ(GetBandCount(), 3);
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(GetBand(slot).color, pattern[slot - 1].color) << "slot " << slot;
+    EXPECT_EQ(GetBand(slot).width, pattern[slot - 1].width) << "slot " << slot;
+  }
+  EXPECT_EQ(GetBand(6).width, 40) << "a pattern leaves the slots after it";
 }
 
 }  // namespace
