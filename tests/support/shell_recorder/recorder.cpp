@@ -1,13 +1,18 @@
 // Stands in for the picture viewer: the shell starts it to open a file, and
 // it appends what it was asked to open to a log and exits, showing nothing.
 //   shell_recorder.exe LOG [ARGUMENTS...]
-// Each launch adds one UTF-8 line: the arguments after LOG, tab-separated.
+// Each launch adds one UTF-8 line: the arguments after LOG, tab-separated,
+// then, read as soon as it starts, what the last one names: its size and
+// SHA-256, or that it is a folder or cannot be read (file_record.h). A file
+// handed over before it was whole or closed shows in those.
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <memory>
 #include <string>
+
+#include "tests/support/shell_recorder/file_record.h"
 
 namespace {
 
@@ -62,5 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (i > 2) line += L'\t';
     line += args.get()[i];
   }
-  return AppendLine(args.get()[1], Utf8(line) + "\n") ? 0 : 1;
+  const std::string record =
+      count > 2 ? "\t" + testing_support::RecordOf(args.get()[count - 1]) : "";
+  return AppendLine(args.get()[1], Utf8(line) + record + "\n") ? 0 : 1;
 }

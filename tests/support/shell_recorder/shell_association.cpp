@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/shell_recorder/file_record.h"
 #include "tests/support/test_files.h"
 
 namespace testing_support {
@@ -40,6 +41,20 @@ std::wstring FirstMissingKey(const std::wstring& key) {
 }
 
 }  // namespace
+
+std::wstring Opened(const std::filesystem::path& path, const Bytes& contents) {
+  Sha256 sha;
+  sha.Add(contents.data(), contents.size());
+  return path.wstring() + L"\t" + Wide(ContentsRecord(contents.size(), sha.Hex()));
+}
+
+std::wstring OpenedUnreadable(const std::filesystem::path& path, unsigned long error) {
+  return path.wstring() + L"\t" + Wide(UnreadableRecord(error));
+}
+
+std::wstring OpenedFolder(const std::filesystem::path& path) {
+  return path.wstring() + L"\tfolder";
+}
 
 // The default value of one key under HKCR: what it held before, or which of
 // its keys were made for it.
