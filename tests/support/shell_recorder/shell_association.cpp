@@ -94,14 +94,16 @@ struct ShellAssociation::Change {
   }
 };
 
-ShellAssociation::ShellAssociation(std::filesystem::path log) : log_(std::move(log)) {
+ShellAssociation::ShellAssociation(std::filesystem::path log, Records records)
+    : log_(std::move(log)) {
   const std::filesystem::path recorder = WindowsPathOfHostFile(BANDAS_SHELL_RECORDER_EXE);
   if (!std::filesystem::exists(recorder)) {
     failure_ = "no recorder at " + recorder.string();
     return;
   }
-  const std::wstring command =
-      L"\"" + recorder.wstring() + L"\" \"" + log_.wstring() + L"\" \"%1\"";
+  const std::wstring command = L"\"" + recorder.wstring() + L"\"" +
+                               (records == Records::kPathsOnly ? L" --paths-only" : L"") + L" \"" +
+                               log_.wstring() + L"\" \"%1\"";
   const std::wstring progCommand = std::wstring(kProgId) + L"\\shell\\open\\command";
   // Folders go to the recorder too, so that a folder handed to the shell is
   // seen and no file browser starts.
