@@ -279,7 +279,6 @@ TEST_P(MakeBandImageSituationTest, LeavesTheRightFileAndOpensThePathOnce) {
   const UINT oldMode = ::SetErrorMode(kCallersErrorMode);
   MakeBandImageAt(picture.c_str());
   EXPECT_EQ(::GetErrorMode(), kCallersErrorMode);
-
   ::SetErrorMode(oldMode);
   arranged.keepOpen.reset();
 
