@@ -62,6 +62,44 @@ void ClearFileAttributes(const wchar_t* path) {
   FailsQuietly([&] { ::SetFileAttributesW(path, 0); });
 }
 
+template <typename FileCall>
+bool SucceedsQuietly(FileCall call) {
+  QuietErrorMode quiet;
+  return call() != FALSE;
+}
+
+void AppendHex(WideText& text, DWORD value) {
+  wchar_t digits[8];
+  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = L"0123456789abcdef"[value & 15];
+  text.Append(digits, 8);
+}
+
+// `path` with a suffix that no other call gives, such as ".~1f2e3d4c00000007".
+WideText AsideName(const wchar_t* path) {
+  static DWORD calls = 0;
+  WideText aside(path);
+  aside.Append(L".~");
+  AppendHex(aside, ::GetCurrentProcessId() ^ ::GetTickCount());
+  AppendHex(aside, ++calls);
+  return aside;
+}
+
+// A file that someone keeps open with delete sharing (a picture viewer
+// showing it) is only marked for deletion and keeps its name until the last
+// of them closes it, so the new picture could not take its place. Moved to a
+// name of its own first, it frees the name at once and goes when they close
+// it. What cannot be moved is deleted in place, as it can be; what is moved
+// but cannot be deleted goes back. True when the name is free.
+bool RemoveQuietly(const wchar_t* victim) {
+  const WideText aside = AsideName(victim);
+  if (aside.length() == 0 ||
+      !SucceedsQuietly([&] { return ::MoveFileExW(victim, aside.c_str(), 0); }))
+    return !FailsQuietly([&] { ::DeleteFileW(victim); });
+  if (!FailsQuietly([&] { ::DeleteFileW(aside.c_str()); })) return true;
+  SucceedsQuietly([&] { return ::MoveFileExW(aside.c_str(), victim, 0); });
+  return false;
+}
+
 void DeleteMatchingFiles(const wchar_t* path) {
   WIN32_FIND_DATAW entry;
   const FindHandle search = FindFirst(path, &entry);
@@ -71,7 +109,7 @@ void DeleteMatchingFiles(const wchar_t* path) {
     if ((entry.dwFileAttributes & kLeftAloneBits) != 0) continue;
     WideText victim(folder.c_str(), folder.length());
     victim.Append(entry.cFileName);
-    if (FailsQuietly([&] { ::DeleteFileW(victim.c_str()); })) return;
+    if (!RemoveQuietly(victim.c_str())) return;
   } while (::FindNextFileW(search.get(), &entry));
 }
 

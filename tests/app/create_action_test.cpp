@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "core/band_table.h"
 #include "tests/app/long_paths.h"
 #include "tests/support/expected_picture.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/platform_faults.h"
 #include "tests/support/shell_recorder/shell_association.h"
 #include "tests/support/test_files.h"
@@ -63,12 +65,31 @@ class ComApartment {
   bool ok_;
 };
 
+// The recorder of the running test, and the real ShellExecuteW.
+const ShellAssociation* Recorder = nullptr;
+HINSTANCE(WINAPI* RealShellExecuteW)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = nullptr;
+
+// The program's call to the shell returns only once the recorder it started
+// has written down what it found, so that what it found is the file as it
+// was at the call, not whatever the program did next.
+HINSTANCE WINAPI ShellExecuteUntilRecorded(HWND window, LPCWSTR verb, LPCWSTR file,
+                                           LPCWSTR parameters, LPCWSTR folder, INT show) {
+  const std::size_t before = Recorder->Launches().size();
+  const HINSTANCE result = RealShellExecuteW(window, verb, file, parameters, folder, show);
+  if (reinterpret_cast<INT_PTR>(result) > 32)
+    Recorder->WaitForLaunches(before + 1, std::chrono::seconds(10), std::chrono::milliseconds(0));
+  return result;
+}
+
 // The program calls the shell from a single-threaded apartment, with the
 // recorder standing in for the picture viewer.
 class MakeBandImageTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(shell_.failure(), "");
+    ASSERT_TRUE(heldShell_.patched()) << "the test does not import ShellExecuteW";
+    Recorder = &shell_;
+    RealShellExecuteW = heldShell_.original<decltype(RealShellExecuteW)>();
     UseBandTable(TestTable(), kTestCount);
   }
   void TearDown() override { ResetBandTable(); }
@@ -76,8 +97,46 @@ class MakeBandImageTest : public testing::Test {
   ComApartment com_;
   TempDir logDir_;
   ShellAssociation shell_{logDir_ / "launches.log"};
+  ImportPatch heldShell_{"shell32.dll", "ShellExecuteW",
+                         reinterpret_cast<const void*>(&ShellExecuteUntilRecorded)};
   TempDir dir_;
 };
+
+// The picture while it is written, as others would try to open it: with
+// every sharing allowed, for reading and for writing. What each try met.
+fs::path Written;
+std::vector<DWORD> OpenersMet;
+BOOL(WINAPI* RealWriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) = nullptr;
+
+BOOL WINAPI WriteFileWhileOthersTry(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                                    LPOVERLAPPED overlapped) {
+  const DWORD accesses[] = {GENERIC_READ, GENERIC_WRITE};
+  for (DWORD access : accesses) {
+    const HANDLE other = ::CreateFileW(Written.c_str(), access,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OpenersMet.push_back(other == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS);
+    if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+  }
+  return RealWriteFile(file, data, size, written, overlapped);
+}
+
+// A viewer or an indexer that opens the picture while it is written would
+// read a part of it, or write into it: every one is kept out.
+TEST_F(MakeBandImageTest, NoOtherOpenerGetsInWhileThePictureIsWritten) {
+  Written = dir_ / "prueba.bmp";
+  OpenersMet.clear();
+  {
+    const ImportPatch tries("kernel32.dll", "WriteFile",
+                            reinterpret_cast<const void*>(&WriteFileWhileOthersTry));
+    ASSERT_TRUE(tries.patched()) << "the test does not import WriteFile";
+    RealWriteFile = tries.original<decltype(RealWriteFile)>();
+    MakeBandImageAt(Written.c_str());
+  }
+  ASSERT_FALSE(OpenersMet.empty()) << "the picture was written without WriteFile";
+  EXPECT_EQ(OpenersMet, std::vector<DWORD>(OpenersMet.size(), ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(ReadBytes(Written) == ExpectedBmpFile(TestTable(), kTestCount));
+}
 
 TEST_F(MakeBandImageTest, TwoPressesWriteTheSameFileAndOpenItEachTime) {
   const fs::path picture = dir_ / "prueba.bmp";
@@ -86,7 +145,9 @@ TEST_F(MakeBandImageTest, TwoPressesWriteTheSameFileAndOpenItEachTime) {
   MakeBandImageAt(picture.c_str());
   EXPECT_TRUE(ReadBytes(picture) == first);
   EXPECT_TRUE(first == ExpectedBmpFile(TestTable(), kTestCount));
-  EXPECT_EQ(shell_.WaitForLaunches(2), std::vector<std::wstring>(2, picture.wstring()));
+  EXPECT_EQ(
+      shell_.WaitForLaunches(2),
+      std::vector<std::wstring>(2, Opened(picture, ExpectedBmpFile(TestTable(), kTestCount))));
 }
 
 // An executable whose own path cannot be read has no picture path: the action
@@ -167,6 +228,18 @@ Arranged OldFileHeldWithoutSharing(const fs::path& picture) {
   return {"", holder};
 }
 
+// A picture viewer showing the old picture: it reads it, and lets others
+// read, write and delete it meanwhile. The old file is only marked for
+// deletion while it is open, and keeps its name until the viewer closes it.
+Arranged OldFileOpenInAViewer(const fs::path& picture) {
+  OldFile(picture);
+  const HANDLE viewer = ::CreateFileW(picture.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (viewer == INVALID_HANDLE_VALUE) return ProvokedUnless("the old file cannot be opened");
+  return {"", std::shared_ptr<void>(viewer, ::CloseHandle)};
+}
+
 Arranged FolderNamedLikeThePicture(const fs::path& picture) {
   fs::create_directory(picture);
   return {};
@@ -176,6 +249,7 @@ const Situation kSituations[] = {
     {"NoOldFile", L"Bandas", 0, NothingThere, Left::kNewPicture},
     {"ReadOnlyHiddenSystemOldFile", L"Bandas", 0, ReadOnlyHiddenSystemOldFile, Left::kNewPicture},
     {"OldFileHeldWithoutSharing", L"Bandas", 0, OldFileHeldWithoutSharing, Left::kOldFile},
+    {"OldFileOpenInAViewer", L"Bandas", 0, OldFileOpenInAViewer, Left::kNewPicture},
     {"FolderNamedLikeThePicture", L"Bandas", 0, FolderNamedLikeThePicture, Left::kFolder},
     {"FolderNameOutsideTheAnsiCodePage", L"Bandas \u00F1 \u8272\u5F69", 0, OldFile,
      Left::kNewPicture},
@@ -208,20 +282,28 @@ TEST_P(MakeBandImageSituationTest, LeavesTheRightFileAndOpensThePathOnce) {
   ::SetErrorMode(oldMode);
   arranged.keepOpen.reset();
 
+  // What the recorder met when the shell started it, the program still
+  // waiting: the whole picture, the old file still held, the folder.
+  std::wstring handed;
   EXPECT_EQ(EntriesOf(folder), std::vector<std::wstring>{L"prueba.bmp"});
   switch (situation.left) {
     case Left::kNewPicture: {
       EXPECT_TRUE(ReadBytes(picture) == ExpectedBmpFile(TestTable(), kTestCount));
+      handed = Opened(picture, ExpectedBmpFile(TestTable(), kTestCount));
       const DWORD attributes = ::GetFileAttributesW(picture.c_str());
       EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY),
                 0u);
       break;
     }
-    case Left::kOldFile: EXPECT_TRUE(ReadBytes(picture) == Scribble(kOldFileSize)); break;
+    case Left::kOldFile:
+      EXPECT_TRUE(ReadBytes(picture) == Scribble(kOldFileSize));
+      handed = OpenedUnreadable(picture, ERROR_SHARING_VIOLATION);
+      break;
     case Left::kFolder:
       EXPECT_TRUE(fs::is_directory(picture));
       EXPECT_TRUE(fs::is_empty(picture));
+      handed = OpenedFolder(picture);
       break;
   }
   const std::vector<std::wstring> launches = shell_.WaitForLaunches(1);
@@ -234,7 +316,7 @@ TEST_P(MakeBandImageSituationTest, LeavesTheRightFileAndOpensThePathOnce) {
       GTEST_SKIP() << "the file was replaced, but Wine's shell refuses a path of "
                    << picture.native().size() << " characters (" << direct << ")";
   }
-  EXPECT_EQ(launches, std::vector<std::wstring>{picture.wstring()});
+  EXPECT_EQ(launches, std::vector<std::wstring>{handed});
 }
 
 INSTANTIATE_TEST_SUITE_P(FailureTable, MakeBandImageSituationTest, testing::ValuesIn(kSituations),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -32,6 +33,46 @@ TEST(OutputPathForTest, IsTheExecutablesFolderThenThePictureName) {
 TEST(OutputPathForTest, IsEmptyWithoutAFolder) {
   for (const wchar_t* unreadable : {L"", static_cast<const wchar_t*>(nullptr), L"app.exe"}) {
     EXPECT_EQ(Text(OutputPathFor(unreadable)), L"") << (unreadable ? unreadable : L"(null)");
+  }
+}
+
+// Stands in for GetModuleFileNameW over a path made up on the first call,
+// `Extra` characters longer than the first buffer offered, so that the cases
+// need not know that buffer's size.
+int Extra = 0;
+std::wstring MadeUpPath;
+
+DWORD ReadMadeUpPath(wchar_t* buffer, DWORD size) {
+  if (MadeUpPath.empty()) {
+    const std::size_t length = static_cast<std::size_t>(static_cast<long>(size) + Extra);
+    MadeUpPath = L"C:\\";
+    for (std::size_t i = 0; MadeUpPath.size() + 4 < length; ++i)
+      MadeUpPath += i % 9 == 8 ? L'\\' : static_cast<wchar_t>(L'a' + i % 26);
+    MadeUpPath += L".exe";
+  }
+  // As the real call: a path that does not fit with its terminating null is
+  // cut to fit with one, and the buffer's size comes back.
+  const std::size_t copied = std::min<std::size_t>(MadeUpPath.size(), size - 1);
+  std::copy_n(MadeUpPath.data(), copied, buffer);
+  buffer[copied] = L'\0';
+  return MadeUpPath.size() < size ? static_cast<DWORD>(MadeUpPath.size()) : size;
+}
+
+TEST(WholeModulePathTest, ComesBackWholeHoweverItMeetsTheFirstBuffer) {
+  const struct {
+    const char* name;
+    int extra;
+  } cases[] = {
+      {"one short of the first buffer", -1},
+      {"exactly the first buffer: cut", 0},
+      {"far longer than any first buffer", 30000},
+  };
+  for (const auto& c : cases) {
+    Extra = c.extra;
+    MadeUpPath.clear();
+    const std::wstring read = Text(WholeModulePath(&ReadMadeUpPath));
+    EXPECT_EQ(read.size(), MadeUpPath.size()) << c.name;
+    EXPECT_TRUE(read == MadeUpPath) << c.name;
   }
 }
 

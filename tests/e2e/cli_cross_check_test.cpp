@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CrossCase>& info) { return info.param.name; });
 
 // --open under Windows: the shell is asked to open the written file, by its
-// full path, once.
+// full path, once, and only once it is whole.
 TEST(CliShell, OpenHandsTheWrittenFileToTheShell) {
   TempDir logs;
   TempDir folder;
@@ -142,7 +142,10 @@ TEST(CliShell, OpenHandsTheWrittenFileToTheShell) {
       cli_testing::RunProgram(BANDAS_CLI_EXE, {"--open", "-o", "rayas.bmp"}, options);
   ASSERT_EQ(run.failure, "");
   ASSERT_EQ(run.exitCode, 0) << run.error;
-  EXPECT_EQ(shell.WaitForLaunches(1), std::vector<std::wstring>{(folder / "rayas.bmp").wstring()});
+  // The command line's own default: two grey bands of 5 px.
+  const Bytes picture = ExpectedBmpFile(testing_support::UniformTable(kDefaultColour, 5), 2);
+  EXPECT_EQ(shell.WaitForLaunches(1),
+            std::vector<std::wstring>{testing_support::Opened(folder / "rayas.bmp", picture)});
 }
 
 }  // namespace

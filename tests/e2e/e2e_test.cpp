@@ -193,7 +193,9 @@ TEST_F(ProgramTest, TheRoadOfTheMainEvent) {
   model.table.slot[1] = Band{kChosen, 12};
   EXPECT_TRUE(program_.PictureBytes() == ExpectedBmpFile(model.table, model.count))
       << "prueba.bmp is not the picture of the band table";
-  EXPECT_EQ(shell_.WaitForLaunches(1), std::vector<std::wstring>{program_.Picture().wstring()});
+  EXPECT_EQ(shell_.WaitForLaunches(1),
+            std::vector<std::wstring>{testing_support::Opened(
+                program_.Picture(), ExpectedBmpFile(model.table, model.count))});
   // tools/make-readme-pictures keeps this picture for the README.
   if (const char* keep = std::getenv("BANDAS_KEEP_PICTURE")) {
     const std::filesystem::path copy = testing_support::WindowsPathOfHostFile(keep);
@@ -277,7 +279,10 @@ TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
     SCOPED_TRACE(shell.statement);
     std::optional<ShellAssociation> viewer;
     if (shell.viewer) {
-      viewer.emplace(logs / (std::string(shell.key) + ".log"));
+      // A viewer that read each picture would hold it open while the next
+      // press replaces it, and its reading would weigh on the times.
+      viewer.emplace(logs / (std::string(shell.key) + ".log"),
+                     ShellAssociation::Records::kPathsOnly);
       ASSERT_EQ(viewer->failure(), "") << "SET-UP FAILED: no viewer registered";
     } else {
       // The prefix is made without one, and every test that registers one

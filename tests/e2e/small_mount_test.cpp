@@ -65,7 +65,8 @@ TEST_F(SmallMount, AFolderThatCannotBeWrittenKeepsTheOldPicture) {
   EXPECT_TRUE(program_->PictureBytes() == old) << "the old picture changed";
   EXPECT_EQ(testing_support::EntriesOf(folder_),
             (std::vector<std::wstring>{L"bandas.exe", L"prueba.bmp"}));
-  EXPECT_EQ(shell_.WaitForLaunches(1), std::vector<std::wstring>{picture.wstring()});
+  EXPECT_EQ(shell_.WaitForLaunches(1),
+            std::vector<std::wstring>{testing_support::Opened(picture, old)});
   ASSERT_TRUE(program_->Sync()) << "the dialog stopped answering";
   Close();
 }
@@ -93,11 +94,15 @@ TEST_F(SmallMount, ASaveThatRunsOutOfRoomIsWholeOnceThereIsRoom) {
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()))
       << "the file does not hold the picture's first " << cut.size() << " bytes";
   EXPECT_TRUE(program_->Sync()) << "the dialog stopped answering";
+  // The shell is handed the cut file as it is, before the next press.
+  const std::wstring handedCut = testing_support::Opened(picture, cut);
+  EXPECT_EQ(shell_.WaitForLaunches(1), std::vector<std::wstring>{handedCut});
 
   ASSERT_TRUE(::DeleteFileW(filler.c_str()));
   ASSERT_TRUE(program_->PressCreate());
   EXPECT_TRUE(program_->PictureBytes() == whole) << "the second press did not write the picture";
-  EXPECT_EQ(shell_.WaitForLaunches(2), std::vector<std::wstring>(2, picture.wstring()));
+  EXPECT_EQ(shell_.WaitForLaunches(2),
+            (std::vector<std::wstring>{handedCut, testing_support::Opened(picture, whole)}));
   Close();
 }
 

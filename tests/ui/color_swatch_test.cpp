@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/ui/dialog_script.h"
+#include "tests/ui/gdi_count.h"
 #include "ui/controls.h"
 
 namespace {
@@ -13,6 +14,7 @@ using testing_support::ClickCentre;
 using testing_support::RunMainDialogScript;
 using testing_support::Seen;
 using testing_support::SeenMessage;
+using ui_testing::GdiObjectCount;
 
 constexpr COLORREF kRed = 0x0000FF, kWhite = 0xFFFFFF;
 const int kSwatches[] = {1005, 1008, 1012, 1014, 1018, 1021, 1023};
@@ -187,17 +189,28 @@ TEST(ColorSwatch, EveryRunGetsSevenWhiteSwatches) {
   }
 }
 
-TEST(ColorSwatch, PicturesAreReleasedWithTheDialog) {
-  const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-  DWORD during = 0;
+// Wine counts no GDI objects per process, so the test counts what the
+// program's code creates and deletes: a few hundred repaints of a swatch, each
+// after a fill or after being uncovered, keep nothing, and the closed dialog
+// leaves nothing behind.
+TEST(ColorSwatch, RepaintsKeepNoGdiObjectsAndTheClosedDialogNone) {
+  GdiObjectCount count;
+  ASSERT_EQ(count.failure(), "");
+  constexpr int kRepaints = 300;
+  long open = 0, repainted = 0;
   RunMainDialogScript({[&](HWND dialog) {
-    FillSwatch(dialog, IDC_BAND1_COLOR, kRed);
-    during = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    open = count.live();
+    HWND swatch = ::GetDlgItem(dialog, IDC_BAND1_COLOR);
+    for (int repaint = 0; repaint < kRepaints; ++repaint) {
+      FillSwatch(dialog, IDC_BAND1_COLOR, repaint % 2 ? kRed : kWhite);
+      ::InvalidateRect(swatch, nullptr, TRUE);
+      ::UpdateWindow(swatch);
+    }
+    repainted = count.live();
   }});
-  const DWORD after = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-  if (during == 0) GTEST_SKIP() << "this system does not count GDI objects (Wine)";
-  EXPECT_GT(during, before);
-  EXPECT_EQ(after, before);
+  EXPECT_GT(open, 0) << "the open dialog holds no GDI object: nothing was counted";
+  EXPECT_EQ(repainted, open) << "GDI objects kept by " << kRepaints << " repaints";
+  EXPECT_EQ(count.live(), 0) << "GDI objects left by the closed dialog";
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // Stands in for the picture viewer: the shell starts it to open a file, and
 // it appends what it was asked to open to a log and exits, showing nothing.
-//   shell_recorder.exe LOG [ARGUMENTS...]
-// Each launch adds one UTF-8 line: the arguments after LOG, tab-separated.
+//   shell_recorder.exe [--paths-only] LOG [ARGUMENTS...]
+// Each launch adds one UTF-8 line: the arguments after LOG, tab-separated,
+// then, read as soon as it starts, what the last one names: its size and
+// SHA-256, or that it is a folder or cannot be read (file_record.h). A file
+// handed over before it was whole or closed shows in those. With
+// --paths-only the file is not opened: its reading would hold it open, as a
+// viewer does, while a run that times the presses goes on.
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <memory>
 #include <string>
+
+#include "tests/support/shell_recorder/file_record.h"
 
 namespace {
 
@@ -56,11 +63,16 @@ bool AppendLine(const wchar_t* log, const std::string& line) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int count = 0;
   const std::unique_ptr<LPWSTR, LocalFreer> args(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  if (!args || count < 2) return 2;
+  const bool pathsOnly = args && count > 1 && std::wstring(args.get()[1]) == L"--paths-only";
+  const int logAt = pathsOnly ? 2 : 1;
+  if (!args || count <= logAt) return 2;
   std::wstring line;
-  for (int i = 2; i < count; ++i) {
-    if (i > 2) line += L'\t';
+  for (int i = logAt + 1; i < count; ++i) {
+    if (i > logAt + 1) line += L'\t';
     line += args.get()[i];
   }
-  return AppendLine(args.get()[1], Utf8(line) + "\n") ? 0 : 1;
+  const std::string record = count > logAt + 1 && !pathsOnly
+                                 ? "\t" + testing_support::RecordOf(args.get()[count - 1])
+                                 : "";
+  return AppendLine(args.get()[logAt], Utf8(line) + record + "\n") ? 0 : 1;
 }

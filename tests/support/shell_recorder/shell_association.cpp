@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/shell_recorder/file_record.h"
 #include "tests/support/test_files.h"
 
 namespace testing_support {
@@ -40,6 +41,20 @@ std::wstring FirstMissingKey(const std::wstring& key) {
 }
 
 }  // namespace
+
+std::wstring Opened(const std::filesystem::path& path, const Bytes& contents) {
+  Sha256 sha;
+  sha.Add(contents.data(), contents.size());
+  return path.wstring() + L"\t" + Wide(ContentsRecord(contents.size(), sha.Hex()));
+}
+
+std::wstring OpenedUnreadable(const std::filesystem::path& path, unsigned long error) {
+  return path.wstring() + L"\t" + Wide(UnreadableRecord(error));
+}
+
+std::wstring OpenedFolder(const std::filesystem::path& path) {
+  return path.wstring() + L"\tfolder";
+}
 
 // The default value of one key under HKCR: what it held before, or which of
 // its keys were made for it.
@@ -79,14 +94,16 @@ struct ShellAssociation::Change {
   }
 };
 
-ShellAssociation::ShellAssociation(std::filesystem::path log) : log_(std::move(log)) {
+ShellAssociation::ShellAssociation(std::filesystem::path log, Records records)
+    : log_(std::move(log)) {
   const std::filesystem::path recorder = WindowsPathOfHostFile(BANDAS_SHELL_RECORDER_EXE);
   if (!std::filesystem::exists(recorder)) {
     failure_ = "no recorder at " + recorder.string();
     return;
   }
-  const std::wstring command =
-      L"\"" + recorder.wstring() + L"\" \"" + log_.wstring() + L"\" \"%1\"";
+  const std::wstring command = L"\"" + recorder.wstring() + L"\"" +
+                               (records == Records::kPathsOnly ? L" --paths-only" : L"") + L" \"" +
+                               log_.wstring() + L"\" \"%1\"";
   const std::wstring progCommand = std::wstring(kProgId) + L"\\shell\\open\\command";
   // Folders go to the recorder too, so that a folder handed to the shell is
   // seen and no file browser starts.

@@ -16,7 +16,11 @@ namespace testing_support {
 // state (BANDAS_WINE_DESKTOP).
 class ShellAssociation {
  public:
-  explicit ShellAssociation(std::filesystem::path log);
+  // What a launch records of the file: what it held (Opened below), or its
+  // path alone, for runs whose pace a reading viewer would change.
+  enum class Records { kContents, kPathsOnly };
+
+  explicit ShellAssociation(std::filesystem::path log, Records records = Records::kContents);
   ~ShellAssociation();
   ShellAssociation(ShellAssociation&& other) noexcept;
   ShellAssociation& operator=(ShellAssociation&& other) noexcept;
@@ -26,7 +30,8 @@ class ShellAssociation {
   // "" once registered, else why not.
   const std::string& failure() const { return failure_; }
 
-  // What the shell asked the recorder to open, one entry per launch, in order.
+  // What the shell asked the recorder to open, one entry per launch, in order:
+  // the path, then what it held when the recorder started (see Records).
   std::vector<std::wstring> Launches() const;
   // The launches once `count` have arrived or `within` has passed, after a
   // further `settle` in which any unexpected extra launch would show up.
@@ -43,5 +48,13 @@ class ShellAssociation {
   std::vector<Change> changes_;
   std::string failure_;
 };
+
+// The launch that hands the recorder `path` holding exactly `contents`.
+std::wstring Opened(const std::filesystem::path& path, const Bytes& contents);
+// The launch that hands the recorder `path`, which it could not open (the
+// system's error code).
+std::wstring OpenedUnreadable(const std::filesystem::path& path, unsigned long error);
+// The launch that hands the recorder the folder at `path`.
+std::wstring OpenedFolder(const std::filesystem::path& path);
 
 }  // namespace testing_support
