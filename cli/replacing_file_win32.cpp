@@ -21,6 +21,34 @@ std::string FolderOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+// Errors after which the new file is moved into place instead: the file
+// went in the meantime, or the volume cannot replace one file by another
+// (the old name is then already free when the move could not follow).
+bool MoveInstead(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER: return true;
+    default: return false;
+  }
+}
+
+// The flush of the file itself reaches its entry in the folder too: the
+// file system's journal, which holds the change of name, is written first.
+bool FlushFile(const std::wstring& path) {
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(file);
+  const DWORD reason = ::GetLastError();
+  ::CloseHandle(file);
+  ::SetLastError(reason);
+  return flushed;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
@@ -71,17 +99,31 @@ bool ReplacingFile::Commit() {
   // cut could leave `path` naming a file whose blocks were never written.
   if (!::FlushFileBuffers(AsHandle(handle_))) return Fail();
   if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
-  // Once moved, the name is no longer the temporary file's to remove.
-  const StopRequestsHeld held;
-  // Write-through: the move is on the disk too when the call returns.
-  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail();
+  const std::wstring from = Widen(temporary_);
+  const std::wstring to = Widen(path_);
+  bool moved = false;
+  {
+    // Once moved, the name is no longer the temporary file's to remove.
+    const StopRequestsHeld held;
+    // ReplaceFileW gives the new file the old one's attributes, security and
+    // creation time, as the user set them; a move would carry the temporary
+    // file's own.
+    const bool exists = ::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!exists || !::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      if (exists && !MoveInstead(::GetLastError())) return Fail();
+      // Write-through: the move is on the disk too when the call returns.
+      if (!::MoveFileExW(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Fail();
+      }
+      moved = true;
+    }
+    SetFileToRemoveOnStop("");
+    temporary_.clear();
+    replaced_ = true;
   }
-  SetFileToRemoveOnStop("");
-  temporary_.clear();
-  replaced_ = true;
-  return true;
+  return moved || FlushFile(to) || Fail();
 }
 
 bool ReplacingFile::Fail() {

@@ -105,6 +105,13 @@ void CheckCommandLine(std::string_view text) {
     Require(!request->output.empty(), "an output to write");
     Require(!(request->open && request->output == cli::kStandardOutput),
             "nothing to open on standard output");
+    bool forceGiven = false;
+    for (const std::string& argument : arguments) {
+      forceGiven = forceGiven || argument == "-f" || argument == "--force";
+    }
+    // An output value "-f" is a file's name, not the option; force then
+    // comes from another argument only.
+    Require(!request->force || forceGiven, "force only when asked for");
   }
 }
 
