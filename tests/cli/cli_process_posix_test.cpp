@@ -321,14 +321,18 @@ class CliTerminalTest : public CliPosixTest {
 };
 
 TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
+  // Read all along, so that a program that writes anyway is not held up.
+  Bytes received;
+  std::thread reader([&] { received = Read(DefaultPicture().size()); });
   const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, TerminalOptions());
+  reader.join();
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.exitCode, 2);
   for (const char* words : {"standard output is a terminal", "redirect it", "-o FILE", "-f",
                             "usage: bandas-cli"}) {
     EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
   }
-  EXPECT_EQ(Read(1).size(), 0u);
+  EXPECT_EQ(received.size(), 0u);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
