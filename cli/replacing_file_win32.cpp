@@ -49,6 +49,23 @@ bool FlushFile(const std::wstring& path) {
   return flushed;
 }
 
+// What the user may set on a file and expects to stay when it is replaced;
+// read-only refuses the replace instead.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// ReplaceFileW wants whole paths: a bare name is refused as an invalid
+// folder name (by Wine at least).
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
@@ -99,8 +116,8 @@ bool ReplacingFile::Commit() {
   // cut could leave `path` naming a file whose blocks were never written.
   if (!::FlushFileBuffers(AsHandle(handle_))) return Fail();
   if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
-  const std::wstring from = Widen(temporary_);
-  const std::wstring to = Widen(path_);
+  const std::wstring from = FullPath(Widen(temporary_));
+  const std::wstring to = FullPath(Widen(path_));
   bool moved = false;
   {
     // Once moved, the name is no longer the temporary file's to remove.
@@ -108,7 +125,17 @@ bool ReplacingFile::Commit() {
     // ReplaceFileW gives the new file the old one's attributes, security and
     // creation time, as the user set them; a move would carry the temporary
     // file's own.
-    const bool exists = ::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // A folder in the way is left to the move to refuse (Wine's ReplaceFileW
+    // would move it aside).
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // ReplaceFileW carries them over by itself, Wine's does not; set here,
+    // they also stay when the move stands in for it.
+    const DWORD kept = exists ? attributes & kKeptAttributes : 0;
+    if (kept != 0 && !::SetFileAttributesW(from.c_str(), kept)) {
+      return Fail();
+    }
     if (!exists || !::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       if (exists && !MoveInstead(::GetLastError())) return Fail();
