@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -48,7 +50,8 @@ bool FollowLinks(std::string& path) {
   for (int followed = 0; followed < kMaxLinks; ++followed) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    // Some file systems (/proc) give a link no size.
+    std::string target(std::max<std::size_t>(status.st_size, PATH_MAX) + 1, '\0');
     const ssize_t length = ::readlink(path.c_str(), &target[0], target.size());
     // A link that changed under us is read again from the start of the loop.
     if (length < 0 || static_cast<std::size_t>(length) >= target.size()) continue;
@@ -64,10 +67,9 @@ bool FollowLinks(std::string& path) {
 // group are kept where this user may set them (root; the group for a member
 // of it) and otherwise left as the create made them, as an editor does.
 bool KeepOwnerAndMode(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // Not this user's to give: the new file keeps its own.
-  }
+  const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  static_cast<void>(kept);  // when neither is this user's to give: the create's own
   // After the change of owner, which clears the set-id bits.
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
