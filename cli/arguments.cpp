@@ -85,8 +85,9 @@ Parsed ParseArguments(int argc, const char* const* argv) {
       error = SetOutput(request, outputGiven, kOutputLong,
                         argument.substr(std::strlen(kOutputLong) + 1));
     } else if (StartsWith(argument, "-")) {
-      error = ArgumentError{"unknown option " + Quoted(argument) +
-                            " (options: -o FILE, --output FILE, -f, --force, --open, -h, --help, --version)"};
+      error = ArgumentError{
+          "unknown option " + Quoted(argument) +
+          " (options: -o FILE, --output FILE, -f, --force, --open, -h, --help, --version)"};
     } else {
       auto band = ReadBand(argument);
       if (auto* bad = std::get_if<ArgumentError>(&band)) return *bad;

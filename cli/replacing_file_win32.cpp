@@ -38,9 +38,9 @@ bool MoveInstead(DWORD error) {
 // The flush of the file itself reaches its entry in the folder too: the
 // file system's journal, which holds the change of name, is written first.
 bool FlushFile(const std::wstring& path) {
-  const HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool flushed = ::FlushFileBuffers(file);
   const DWORD reason = ::GetLastError();
@@ -128,8 +128,8 @@ bool ReplacingFile::Commit() {
     // A folder in the way is left to the move to refuse (Wine's ReplaceFileW
     // would move it aside).
     const DWORD attributes = ::GetFileAttributesW(to.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES &&
-                        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const bool exists =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     // ReplaceFileW carries them over by itself, Wine's does not; set here,
     // they also stay when the move stands in for it.
     const DWORD kept = exists ? attributes & kKeptAttributes : 0;

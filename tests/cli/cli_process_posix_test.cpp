@@ -236,11 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"Mode600", {}, "prueba.bmp", "prueba.bmp", 0600, false, ""},
         ReplaceCase{"Mode640", {}, "prueba.bmp", "prueba.bmp", 0640, false, ""},
         // The folder lets this user replace the file; the file's mode says not to.
-        ReplaceCase{"Mode444AsOrdinaryUser", {}, "prueba.bmp", "prueba.bmp", 0444, false,
+        ReplaceCase{"Mode444AsOrdinaryUser",
+                    {},
+                    "prueba.bmp",
+                    "prueba.bmp",
+                    0444,
+                    false,
                     "Permission denied"},
         ReplaceCase{"AnotherOwnerAndGroup", {}, "prueba.bmp", "prueba.bmp", 0640, true, ""},
-        ReplaceCase{"ALink", {{"link.bmp", "prueba.bmp"}}, "link.bmp", "prueba.bmp", 0600, false,
-                    ""},
+        ReplaceCase{
+            "ALink", {{"link.bmp", "prueba.bmp"}}, "link.bmp", "prueba.bmp", 0600, false, ""},
         ReplaceCase{"ALinkToALink",
                     {{"b.bmp", "prueba.bmp"}, {"a.bmp", "b.bmp"}},
                     "a.bmp",
@@ -249,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     ""},
         // Its target is created, with the mode a new file gets.
-        ReplaceCase{"ADanglingLink", {{"link.bmp", "nueva.bmp"}}, "link.bmp", "nueva.bmp", 0, false,
-                    ""},
+        ReplaceCase{
+            "ADanglingLink", {{"link.bmp", "nueva.bmp"}}, "link.bmp", "nueva.bmp", 0, false, ""},
         ReplaceCase{"ALinkIntoAnotherFolder",
                     {{"link.bmp", "fotos/rayas.bmp"}},
                     "link.bmp",
@@ -288,7 +293,7 @@ class CliTerminalTest : public CliPosixTest {
     slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave_, 0);
     // The bytes pass unchanged: no line end becomes CR LF.
-    termios raw {};
+    termios raw{};
     ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
     ::cfmakeraw(&raw);
     ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &raw), 0);
@@ -328,8 +333,8 @@ TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
   reader.join();
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.exitCode, 2);
-  for (const char* words : {"standard output is a terminal", "redirect it", "-o FILE", "-f",
-                            "usage: bandas-cli"}) {
+  for (const char* words :
+       {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
     EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
   }
   EXPECT_EQ(received.size(), 0u);
@@ -522,9 +527,8 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-const StopCase kStops[] = {{"Interrupt", SIGINT, false},
-                           {"Terminate", SIGTERM, false},
-                           {"HangUp", SIGHUP, false}};
+const StopCase kStops[] = {
+    {"Interrupt", SIGINT, false}, {"Terminate", SIGTERM, false}, {"HangUp", SIGHUP, false}};
 
 std::string StopName(const testing::TestParamInfo<StopCase>& info) { return info.param.name; }
 
@@ -542,9 +546,9 @@ TEST_P(CliStopTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   if (c.ignoredFromTheStart) options.ignoredSignals = {c.signal};
   std::atomic<bool> signalled{false};
   std::thread stopper([&] { signalled = SignalOnceTheTemporaryFileShows(c.signal, true); });
-  const RunResult run = RunTraced(
-      {"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=500000"}, {},
-      options);
+  const RunResult run =
+      RunTraced({"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=500000"},
+                {}, options);
   stopper.join();
   ASSERT_TRUE(signalled) << "no part-written temporary file showed: " << run.error;
   EXPECT_EQ(Names(), std::vector<std::string>{"prueba.bmp"});
@@ -579,8 +583,7 @@ TEST_F(CliTracedTest, AStopWhileTheTemporaryFileIsCreatedLeavesNoFile) {
     for (std::string line; std::getline(lines, line) && create == 0;) {
       if (line.rfind("openat(", 0) != 0) continue;
       ++calls;
-      if (line.find(".bandas-cli-") != std::string::npos)
-        create = calls;
+      if (line.find(".bandas-cli-") != std::string::npos) create = calls;
     }
   }
   ASSERT_GT(create, 0) << Text(logs / "trace");
@@ -588,9 +591,10 @@ TEST_F(CliTracedTest, AStopWhileTheTemporaryFileIsCreatedLeavesNoFile) {
 
   std::atomic<bool> signalled{false};
   std::thread stopper([&] { signalled = SignalOnceTheTemporaryFileShows(SIGTERM, false); });
-  const RunResult run = RunTraced({"-o", "/dev/null", "-e", "trace=openat", "-e",
-                                   "inject=openat:delay_exit=2000000:when=" + std::to_string(create)},
-                                  {});
+  const RunResult run =
+      RunTraced({"-o", "/dev/null", "-e", "trace=openat", "-e",
+                 "inject=openat:delay_exit=2000000:when=" + std::to_string(create)},
+                {});
   stopper.join();
   ASSERT_TRUE(signalled) << "no temporary file showed: " << run.error;
   EXPECT_EQ(run.signal, SIGTERM) << "exit code " << run.exitCode << ": " << run.error;

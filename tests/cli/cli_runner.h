@@ -18,9 +18,9 @@ struct RunOptions {
   // Where standard output goes; empty: into a file read back as `output`.
   std::filesystem::path output;
   // Only where the platform has them (POSIX):
-  std::size_t fileSizeLimit = 0;  // RLIMIT_FSIZE; 0: none
-  int umask = -1;                 // -1: the test's own
-  std::string path;               // PATH; empty: the test's
+  std::size_t fileSizeLimit = 0;    // RLIMIT_FSIZE; 0: none
+  int umask = -1;                   // -1: the test's own
+  std::string path;                 // PATH; empty: the test's
   std::vector<int> ignoredSignals;  // ignored from the start, as under nohup
   bool leakChecks = true;           // false: LeakSanitizer off (it cannot run under strace)
   // Called with the program's process id once it runs, before the wait.
