@@ -76,6 +76,8 @@ Parsed ParseArguments(int argc, const char* const* argv) {
       return VersionRequest{};
     } else if (argument == "--open") {
       request.open = true;
+    } else if (argument == "-f" || argument == "--force") {
+      request.force = true;
     } else if (IsOutputOption(argument)) {
       const std::string value = i + 1 < argc ? argv[++i] : "";
       error = SetOutput(request, outputGiven, argument, value);
@@ -83,8 +85,9 @@ Parsed ParseArguments(int argc, const char* const* argv) {
       error = SetOutput(request, outputGiven, kOutputLong,
                         argument.substr(std::strlen(kOutputLong) + 1));
     } else if (StartsWith(argument, "-")) {
-      error = ArgumentError{"unknown option " + Quoted(argument) +
-                            " (options: -o FILE, --output FILE, --open, -h, --help, --version)"};
+      error = ArgumentError{
+          "unknown option " + Quoted(argument) +
+          " (options: -o FILE, --output FILE, -f, --force, --open, -h, --help, --version)"};
     } else {
       auto band = ReadBand(argument);
       if (auto* bad = std::get_if<ArgumentError>(&band)) return *bad;
@@ -114,10 +117,16 @@ std::string HelpText() {
          "  WIDTH:COLOUR       one band: WIDTH 2 to 50 pixels, COLOUR six hex digits,\n"
          "                     red first (C82850 or #C82850); 2 to 7 bands, or none\n"
          "                     for two grey bands of 5 pixels\n"
-         "  -o, --output FILE  where to write (default prueba.bmp; - for standard output)\n"
+         "  -o, --output FILE  where to write (default prueba.bmp; - for standard output,\n"
+         "                     refused when that is a terminal)\n"
+         "  -f, --force        write to standard output even when it is a terminal\n"
          "  --open             open the picture in the desktop's viewer once written\n"
          "  -h, --help         this text\n"
          "  --version          the program's version\n"
+         "\n"
+         "FILE is replaced only once the new picture is whole. It keeps its mode, and\n"
+         "its owner and group where this user may set them. A FILE that is a symbolic\n"
+         "link is followed: the file that it points to is replaced, and the link stays.\n"
          "\n"
          "Example:\n"
          "  bandas-cli -o flag.bmp 10:C82850 4:FFFFFF 10:#1E50A0\n";

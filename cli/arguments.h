@@ -17,6 +17,8 @@ struct WriteRequest {
   std::vector<Band> bands;              // from the top; empty: the dialog's default picture
   std::string output = kDefaultOutput;  // kStandardOutput: the bytes go to stdout
   bool open = false;
+  // Standard output is written even when it is a terminal.
+  bool force = false;
 };
 
 struct HelpRequest {};

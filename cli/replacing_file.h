@@ -13,8 +13,11 @@ namespace cli {
 // folder, which Commit() syncs, closes and moves over `path`, and then makes
 // the move itself durable. Anything short of the move, a stop request
 // included (see stop_requests.h), removes the temporary file and leaves
-// `path` as it was. Paths are UTF-8. One implementation per platform, chosen
-// by the build.
+// `path` as it was. What the user set on the old file stays: its mode, and
+// its owner and group where this user may set them (on Windows, its
+// attributes and security); a symbolic link is followed, and the file that
+// it points to is the one replaced, in that file's folder. Paths are UTF-8.
+// One implementation per platform, chosen by the build.
 class ReplacingFile final : public ByteSink {
  public:
   explicit ReplacingFile(const std::string& path);
@@ -37,7 +40,7 @@ class ReplacingFile final : public ByteSink {
   bool Fail();
   void Discard();
 
-  std::string path_;
+  std::string path_;  // the file replaced: links followed
   std::string temporary_;
   std::intptr_t handle_ = kClosed;
   std::string failure_;

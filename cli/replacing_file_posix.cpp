@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +17,8 @@ namespace {
 
 // Names taken by earlier runs that died are stepped over, up to this many.
 constexpr int kNameTries = 100;
+// Links followed before the chain counts as a loop, as the kernel counts.
+constexpr int kMaxLinks = 40;
 
 int AsDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
@@ -37,16 +42,56 @@ bool SyncFolderOf(const std::string& path) {
   return synced;
 }
 
+// The file that `path` names once every symbolic link in its last part is
+// followed, a link's relative target read from the link's own folder: what
+// `>` in a shell writes, so that the link stays a link. A dangling link
+// gives the file that it would point to. False with errno set on a loop.
+bool FollowLinks(std::string& path) {
+  for (int followed = 0; followed < kMaxLinks; ++followed) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    // Some file systems (/proc) give a link no size.
+    std::string target(std::max<std::size_t>(status.st_size, PATH_MAX) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), &target[0], target.size());
+    // A link that changed under us is read again from the start of the loop.
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) continue;
+    target.resize(static_cast<std::size_t>(length));
+    path = target[0] == '/' ? target : FolderOf(path) + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The old file's owner, group and permission bits onto the new one: a
+// private picture stays private, a shared one stays shared. The owner and
+// group are kept where this user may set them (root; the group for a member
+// of it) and otherwise left as the create made them, as an editor does.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+  const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  static_cast<void>(kept);  // when neither is this user's to give: the create's own
+  // After the change of owner, which clears the set-id bits.
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
-  // rename() would replace a file that this user may not write; a plain
-  // create, and MoveFileExW on Windows, would refuse it.
-  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+  if (!FollowLinks(path_)) {
     Fail();
     return;
   }
-  const std::string stem = FolderOf(path) + ".bandas-cli-" + std::to_string(::getpid()) + "-";
+  // rename() would replace a file that this user may not write; a plain
+  // create, and MoveFileExW on Windows, would refuse it.
+  if (::access(path_.c_str(), W_OK) != 0 && errno != ENOENT) {
+    Fail();
+    return;
+  }
+  struct stat old {};
+  const bool replacesAFile = ::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // In the folder of the file replaced, which a link may name elsewhere: a
+  // rename moves a name within one file system only.
+  const std::string stem = FolderOf(path_) + ".bandas-cli-" + std::to_string(::getpid()) + "-";
   // A stop signal between the create and the record of the name would leave
   // the file behind.
   const StopRequestsHeld held;
@@ -58,6 +103,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
       handle_ = fd;
       temporary_ = std::move(candidate);
       SetFileToRemoveOnStop(temporary_);
+      if (replacesAFile && !KeepOwnerAndMode(fd, old)) Fail();
       return;
     }
     if (errno != EEXIST) break;

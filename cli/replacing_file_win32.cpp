@@ -21,6 +21,51 @@ std::string FolderOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+// Errors after which the new file is moved into place instead: the file
+// went in the meantime, or the volume cannot replace one file by another
+// (the old name is then already free when the move could not follow).
+bool MoveInstead(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER: return true;
+    default: return false;
+  }
+}
+
+// The flush of the file itself reaches its entry in the folder too: the
+// file system's journal, which holds the change of name, is written first.
+bool FlushFile(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(file);
+  const DWORD reason = ::GetLastError();
+  ::CloseHandle(file);
+  ::SetLastError(reason);
+  return flushed;
+}
+
+// What the user may set on a file and expects to stay when it is replaced;
+// read-only refuses the replace instead.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// ReplaceFileW wants whole paths: a bare name is refused as an invalid
+// folder name (by Wine at least).
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
@@ -71,17 +116,41 @@ bool ReplacingFile::Commit() {
   // cut could leave `path` naming a file whose blocks were never written.
   if (!::FlushFileBuffers(AsHandle(handle_))) return Fail();
   if (!::CloseHandle(AsHandle(std::exchange(handle_, kClosed)))) return Fail();
-  // Once moved, the name is no longer the temporary file's to remove.
-  const StopRequestsHeld held;
-  // Write-through: the move is on the disk too when the call returns.
-  if (!::MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail();
+  const std::wstring from = FullPath(Widen(temporary_));
+  const std::wstring to = FullPath(Widen(path_));
+  bool moved = false;
+  {
+    // Once moved, the name is no longer the temporary file's to remove.
+    const StopRequestsHeld held;
+    // ReplaceFileW gives the new file the old one's attributes, security and
+    // creation time, as the user set them; a move would carry the temporary
+    // file's own.
+    // A folder in the way is left to the move to refuse (Wine's ReplaceFileW
+    // would move it aside).
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const bool exists =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // ReplaceFileW carries them over by itself, Wine's does not; set here,
+    // they also stay when the move stands in for it.
+    const DWORD kept = exists ? attributes & kKeptAttributes : 0;
+    if (kept != 0 && !::SetFileAttributesW(from.c_str(), kept)) {
+      return Fail();
+    }
+    if (!exists || !::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      if (exists && !MoveInstead(::GetLastError())) return Fail();
+      // Write-through: the move is on the disk too when the call returns.
+      if (!::MoveFileExW(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Fail();
+      }
+      moved = true;
+    }
+    SetFileToRemoveOnStop("");
+    temporary_.clear();
+    replaced_ = true;
   }
-  SetFileToRemoveOnStop("");
-  temporary_.clear();
-  replaced_ = true;
-  return true;
+  return moved || FlushFile(to) || Fail();
 }
 
 bool ReplacingFile::Fail() {

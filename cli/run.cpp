@@ -74,7 +74,16 @@ int WriteToFile(const Canvas& canvas, const WriteRequest& request) {
   return kExitWriteFailed;
 }
 
+// Three megabytes of binary would flood the screen and could leave the
+// terminal in a state of its own: it takes a redirection, or --force.
+constexpr char kTerminalRefusal[] =
+    "standard output is a terminal: redirect it to a file or a program (> FILE, | PROGRAM), "
+    "or use -o FILE; -f writes to the terminal anyway";
+
 int Write(const WriteRequest& request) {
+  if (request.output == kStandardOutput && !request.force && StandardOutputIsTerminal()) {
+    return Refuse(ArgumentError{kTerminalRefusal});
+  }
   const CanvasPtr canvas = DrawPicture(request.bands);
   if (!canvas) {
     Complain("not enough memory for the picture");

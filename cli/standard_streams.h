@@ -20,6 +20,9 @@ class StandardOutput final : public ByteSink {
   std::string failure_;
 };
 
+// True when standard output is a terminal (on Windows, a console).
+bool StandardOutputIsTerminal();
+
 // Writes UTF-8 text to standard output or standard error; false when it
 // could not be written whole.
 bool PrintToOutput(const std::string& text);

@@ -16,6 +16,8 @@ bool StandardOutput::Write(const void* data, std::size_t size) {
   return false;
 }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 bool PrintToOutput(const std::string& text) {
   return WriteAll(STDOUT_FILENO, text.data(), text.size());
 }

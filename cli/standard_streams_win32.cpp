@@ -59,6 +59,14 @@ bool StandardOutput::Write(const void* data, std::size_t size) {
   return false;
 }
 
+// A console answers GetConsoleMode; a file, a pipe or NUL does not (where
+// _isatty would call NUL a terminal too).
+bool StandardOutputIsTerminal() {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stdout)));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
 bool PrintToOutput(const std::string& text) { return PrintText(::_fileno(stdout), text); }
 
 bool PrintToError(const std::string& text) { return PrintText(::_fileno(stderr), text); }

@@ -22,6 +22,7 @@ struct ArgumentCase {
   std::string output = "prueba.bmp";
   bool open = false;
   std::vector<std::string> keyWords = {};  // for kError: all in the one line
+  bool force = false;
 };
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
@@ -30,6 +31,12 @@ ArgumentCase Writes(std::string name, std::vector<std::string> arguments, std::v
                     std::string output = "prueba.bmp", bool open = false) {
   return {std::move(name),  std::move(arguments), Outcome::kWrite,
           std::move(bands), std::move(output),    open};
+}
+
+ArgumentCase Forced(std::string name, std::vector<std::string> arguments, std::string output) {
+  ArgumentCase c = Writes(std::move(name), std::move(arguments), {}, std::move(output));
+  c.force = true;
+  return c;
 }
 
 ArgumentCase Refused(std::string name, std::vector<std::string> arguments,
@@ -63,6 +70,7 @@ TEST_P(ParseArgumentsTest, GivesTheRequestOrNamesTheFault) {
       }
       EXPECT_EQ(request->output, c.output);
       EXPECT_EQ(request->open, c.open);
+      EXPECT_EQ(request->force, c.force);
       break;
     }
     case Outcome::kHelp: EXPECT_TRUE(std::holds_alternative<cli::HelpRequest>(parsed)); break;
@@ -106,11 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The value is taken as it stands, whatever it looks like.
         Writes("OutputStartingWithADash", {"-o", "-x.bmp"}, {}, "-x.bmp"),
         Writes("StandardOutput", {"-o", "-"}, {}, "-"),
+        Forced("ForceShort", {"-f", "-o", "-"}, "-"),
+        Forced("ForceLongAfterTheOutput", {"-o", "-", "--force"}, "-"),
+        // Nothing to force with a file; accepted all the same, as compressors do.
+        Forced("ForceWithAFile", {"--force", "-o", "a.bmp"}, "a.bmp"),
         Answers("ShortHelp", {"-h"}, Outcome::kHelp),
         Answers("HelpAfterBands", {"2:000000", "--help"}, Outcome::kHelp),
         Answers("HelpBeforeABadArgument", {"--help", "--bogus"}, Outcome::kHelp),
         Answers("Version", {"--version", "1:x"}, Outcome::kVersion),
-        Refused("UnknownOption", {"--colour"}, {"unknown option", "'--colour'", "--output"}),
+        Refused("UnknownOption", {"--colour"},
+                {"unknown option", "'--colour'", "--output", "--force"}),
+        Refused("ForceWithAValue", {"--force=yes"}, {"unknown option", "'--force=yes'"}),
         Refused("LoneDash", {"-"}, {"unknown option", "'-'"}),
         Refused("BadArgumentBeforeHelp", {"--bogus", "--help"}, {"'--bogus'"}),
         Refused("NoColon", {"10-C82850", "2:000000"}, {"'10-C82850'", "WIDTH:COLOUR"}),

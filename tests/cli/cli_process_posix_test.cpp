@@ -1,18 +1,27 @@
 // Faults and hand-overs that only POSIX systems let a test provoke for real.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/cli_runner.h"
@@ -101,6 +110,7 @@ TEST_F(CliPosixTest, AFailedWriteToStandardOutputIsReported) {
 // create would give, not the owner-only mode of a private temporary file.
 TEST_F(CliPosixTest, TheNewFileHasTheModeThatTheUmaskGives) {
   for (const int umask : {022, 002, 077}) {
+    fs::remove(picture_);
     RunOptions options = Options();
     options.umask = umask;
     const RunResult run = RunProgram(BANDAS_CLI_EXE, kBands, options);
@@ -111,46 +121,285 @@ TEST_F(CliPosixTest, TheNewFileHasTheModeThatTheUmaskGives) {
   }
 }
 
-TEST_F(CliPosixTest, AFileThisUserMayNotWriteIsNotReplaced) {
-  const Bytes old = Scribble(1000);
-  WriteBytes(picture_, old);
-  testing_support::MakeReadOnly(picture_);
-  if (testing_support::CanOpenForWriting(picture_)) {
-    GTEST_SKIP() << "this user may write read-only files (root)";
+// Cases whose name ends so need a user whom permissions stop: CTest runs
+// them alone as nobody when the suite runs as root (cli_tests.AsOrdinaryUser).
+constexpr char kOrdinaryUserSuffix[] = "AsOrdinaryUser";
+
+bool NeedsOrdinaryUser(const std::string& name) {
+  const std::string suffix = kOrdinaryUserSuffix;
+  return name.size() >= suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+};
+
+// An owner and group other than the ones a new file of this user gets, that
+// this user may give a file: root gives any; another user only a group of
+// its own.
+std::optional<Owner> OtherOwner() {
+  if (::geteuid() == 0) return Owner{65534, 65534};
+  gid_t groups[64];
+  const int count = ::getgroups(64, groups);
+  for (int i = 0; i < count; ++i) {
+    if (groups[i] != ::getegid()) return Owner{::geteuid(), groups[i]};
   }
-  const RunResult run = RunProgram(BANDAS_CLI_EXE, kBands, Options());
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.error.find("cannot write 'prueba.bmp': Permission denied"), std::string::npos)
-      << run.error;
-  EXPECT_TRUE(ReadBytes(picture_) == old);
+  return std::nullopt;
+}
+
+struct ReplaceCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target as written; in order
+  std::string output;                                      // -o
+  std::string file;       // what -o names once links are followed; "" for none
+  mode_t oldMode;         // of the old file there; 0: there is none
+  bool otherOwner;        // the old file has another owner and group
+  std::string complaint;  // the system's reason for refusing; "" when it writes
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class CliReplaceTest : public CliPosixTest, public testing::WithParamInterface<ReplaceCase> {
+ protected:
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    for (const fs::path& folder : {folder_.path(), folder_ / "fotos"}) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".bandas-cli-", 0) == 0) found.push_back(name);
+      }
+    }
+    return found;
+  }
+};
+
+// Under umask 022, which alone would give a new file 644 and this user's
+// own group.
+TEST_P(CliReplaceTest, KeepsWhatTheUserSetOnTheFileReplaced) {
+  const ReplaceCase& c = GetParam();
+  if (NeedsOrdinaryUser(c.name) && ::geteuid() == 0) {
+    GTEST_SKIP() << "root may write any file; CTest runs this case as nobody";
+  }
+  fs::create_directory(folder_ / "fotos");
+  const Bytes old = Scribble(1000);
+  const fs::path file = folder_ / c.file;
+  struct stat before {};
+  if (c.oldMode != 0) {
+    WriteBytes(file, old);
+    if (c.otherOwner) {
+      const std::optional<Owner> owner = OtherOwner();
+      if (!owner) GTEST_SKIP() << "this user belongs to no group but its own";
+      ASSERT_EQ(::chown(file.c_str(), owner->uid, owner->gid), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  }
+  for (const auto& [name, target] : c.links) fs::create_symlink(target, folder_ / name);
+  RunOptions options = Options();
+  options.umask = 022;
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", c.output}, options);
+  ASSERT_EQ(run.failure, "");
+
+  for (const auto& [name, target] : c.links) {
+    EXPECT_TRUE(fs::is_symlink(folder_ / name)) << name << " is no longer a link";
+    if (fs::is_symlink(folder_ / name)) {
+      EXPECT_EQ(fs::read_symlink(folder_ / name), target);
+    }
+  }
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  if (!c.complaint.empty()) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.error.find("cannot write '" + c.output + "': " + c.complaint), std::string::npos)
+        << run.error;
+    if (c.oldMode != 0) {
+      EXPECT_TRUE(ReadBytes(file) == old);
+    }
+    return;
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_TRUE(ReadBytes(file) == DefaultPicture());
+  struct stat after {};
+  ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISREG(after.st_mode));
+  EXPECT_EQ(after.st_mode & 07777, c.oldMode != 0 ? c.oldMode : 0644u);
+  if (c.oldMode != 0) {
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliReplaceTest,
+    testing::Values(
+        ReplaceCase{"Mode600", {}, "prueba.bmp", "prueba.bmp", 0600, false, ""},
+        ReplaceCase{"Mode640", {}, "prueba.bmp", "prueba.bmp", 0640, false, ""},
+        // The folder lets this user replace the file; the file's mode says not to.
+        ReplaceCase{"Mode444AsOrdinaryUser",
+                    {},
+                    "prueba.bmp",
+                    "prueba.bmp",
+                    0444,
+                    false,
+                    "Permission denied"},
+        ReplaceCase{"AnotherOwnerAndGroup", {}, "prueba.bmp", "prueba.bmp", 0640, true, ""},
+        ReplaceCase{
+            "ALink", {{"link.bmp", "prueba.bmp"}}, "link.bmp", "prueba.bmp", 0600, false, ""},
+        ReplaceCase{"ALinkToALink",
+                    {{"b.bmp", "prueba.bmp"}, {"a.bmp", "b.bmp"}},
+                    "a.bmp",
+                    "prueba.bmp",
+                    0640,
+                    false,
+                    ""},
+        // Its target is created, with the mode a new file gets.
+        ReplaceCase{
+            "ADanglingLink", {{"link.bmp", "nueva.bmp"}}, "link.bmp", "nueva.bmp", 0, false, ""},
+        ReplaceCase{"ALinkIntoAnotherFolder",
+                    {{"link.bmp", "fotos/rayas.bmp"}},
+                    "link.bmp",
+                    "fotos/rayas.bmp",
+                    0600,
+                    false,
+                    ""},
+        // A relative target is read from the folder of the link that holds it.
+        ReplaceCase{"ALinkToALinkInAnotherFolder",
+                    {{"fotos/b.bmp", "../prueba.bmp"}, {"a.bmp", "fotos/b.bmp"}},
+                    "a.bmp",
+                    "prueba.bmp",
+                    0640,
+                    false,
+                    ""},
+        ReplaceCase{"ALoopOfLinks",
+                    {{"a.bmp", "b.bmp"}, {"b.bmp", "a.bmp"}},
+                    "a.bmp",
+                    "",
+                    0,
+                    false,
+                    "Too many levels of symbolic links"}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+
+// A real pseudo-terminal as standard output, read from its other side.
+class CliTerminalTest : public CliPosixTest {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0) << "SET-UP FAILED: posix_openpt: " << std::strerror(errno);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    terminal_ = ::ptsname(master_);
+    // Held open, so that the terminal does not hang up between runs.
+    slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave_, 0);
+    // The bytes pass unchanged: no line end becomes CR LF.
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &raw), 0);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  // What reaches the terminal until `size` bytes or a second of silence.
+  Bytes Read(std::size_t size) const {
+    Bytes bytes;
+    char buffer[65536];
+    pollfd ready{master_, POLLIN, 0};
+    while (bytes.size() < size && ::poll(&ready, 1, 1000) == 1) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+  }
+  RunOptions TerminalOptions() const {
+    RunOptions options = Options();
+    options.output = terminal_;
+    return options;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string terminal_;
+};
+
+TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
+  // Read all along, so that a program that writes anyway is not held up.
+  Bytes received;
+  std::thread reader([&] { received = Read(DefaultPicture().size()); });
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, TerminalOptions());
+  reader.join();
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 2);
+  for (const char* words :
+       {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
+    EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
+  }
+  EXPECT_EQ(received.size(), 0u);
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+TEST_F(CliTerminalTest, ForceWritesToTheTerminalAnyway) {
+  const Bytes expected = DefaultPicture();
+  for (const char* force : {"-f", "--force"}) {
+    Bytes received;
+    std::thread reader([&] { received = Read(expected.size()); });
+    const RunResult run = RunProgram(BANDAS_CLI_EXE, {force, "-o", "-"}, TerminalOptions());
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << force << ": " << run.error;
+    EXPECT_TRUE(received == expected) << force << ": " << received.size() << " bytes";
+  }
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
 // The program run under strace, which watches its calls or makes them fail or
-// wait at the system's boundary, through a shell whose status is the one
-// checked: what a user at a prompt sees.
+// wait at the system's boundary. strace ends as its program ended, by the
+// same signal or with the same exit code.
 class CliTracedTest : public CliPosixTest {
  protected:
   void SetUp() override {
     const RunResult probe = RunProgram(
-        "/bin/sh", {"-c", "command -v strace >/dev/null || exit 3; strace -o /dev/null true"},
-        Options());
+        "/bin/sh", {"-c", "command -v strace || exit 3; strace -o /dev/null true >&2"}, Options());
     if (probe.exitCode == 3) FAIL() << "SET-UP FAILED, nothing was checked: no strace on PATH";
     if (probe.exitCode != 0) GTEST_SKIP() << "strace cannot trace here: " << probe.error;
+    strace_.assign(probe.output.begin(), probe.output.end());
+    strace_.erase(strace_.find_last_not_of('\n') + 1);
   }
-  // `prelude`: shell commands before the run, such as a trap.
   RunResult RunTraced(const std::vector<std::string>& straceOptions,
                       const std::vector<std::string>& arguments,
-                      const std::string& prelude = "") const {
+                      RunOptions options = RunOptions()) const {
+    std::vector<std::string> command{"-qq"};
+    command.insert(command.end(), straceOptions.begin(), straceOptions.end());
+    command.push_back("--");
+    command.push_back(kFaultedProgram);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    options.folder = folder_.path();
     // LeakSanitizer cannot look at a process that strace already traces.
-    std::vector<std::string> shell{
-        "-c", prelude + "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq \"$@\"; exit $?",
-        "sh"};
-    shell.insert(shell.end(), straceOptions.begin(), straceOptions.end());
-    shell.push_back("--");
-    shell.push_back(kFaultedProgram);
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
-    return RunProgram("/bin/sh", shell, Options());
+    options.leakChecks = false;
+    return RunProgram(strace_, command, options);
   }
+  // Once the temporary file shows (holding bytes, when asked), the signal
+  // goes to the program it names (the process id is part of the name).
+  // False when no such file showed.
+  bool SignalOnceTheTemporaryFileShows(int signal, bool holdingBytes) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder_.path(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string stem = ".bandas-cli-";
+        if (name.rfind(stem, 0) != 0) continue;
+        if (holdingBytes && (fs::file_size(entry.path(), error) == 0 || error)) continue;
+        return ::kill(std::stoi(name.substr(stem.size())), signal) == 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  std::string strace_;
 };
 
 // What a strace -y log says about syncs and renames, one line each:
@@ -182,6 +431,7 @@ struct SyncCase {
   std::vector<std::string> arguments;
   std::string folder;  // of the picture, inside the test's folder; "" for the test's folder
   std::string picture;
+  std::string link = "";  // a link made first, to the picture
 };
 
 void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
@@ -194,6 +444,7 @@ TEST_P(CliSyncOrderTest, SyncsTheFileThenRenamesThenSyncsTheFolder) {
   const SyncCase& c = GetParam();
   fs::create_directories(folder_ / c.folder);
   const fs::path folder = fs::canonical(folder_ / c.folder);
+  if (!c.link.empty()) fs::create_symlink(c.picture, folder_ / c.link);
   TempDir logs;
   const RunResult run = RunTraced({"-y", "-o", (logs / "trace").string(), "-e",
                                    "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close"},
@@ -209,12 +460,22 @@ TEST_P(CliSyncOrderTest, SyncsTheFileThenRenamesThenSyncsTheFolder) {
   EXPECT_EQ(story[1], "rename " + temporary + arrow + c.picture);
   EXPECT_EQ(story[2], "sync " + folder.string());
   EXPECT_TRUE(ReadBytes(folder_ / c.picture) == DefaultPicture());
+  if (!c.link.empty()) {
+    EXPECT_TRUE(fs::is_symlink(folder_ / c.link));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, CliSyncOrderTest,
     testing::Values(SyncCase{"BareName", {}, "", "prueba.bmp"},
-                    SyncCase{"InAFolder", {"-o", "fotos/rayas.bmp"}, "fotos", "fotos/rayas.bmp"}),
+                    SyncCase{"InAFolder", {"-o", "fotos/rayas.bmp"}, "fotos", "fotos/rayas.bmp"},
+                    // Made beside the file that the link names: a rename stays
+                    // within one file system, and one folder's sync covers it.
+                    SyncCase{"ThroughALinkIntoAnotherFolder",
+                             {"-o", "rayas.bmp"},
+                             "fotos",
+                             "fotos/rayas.bmp",
+                             "rayas.bmp"}),
     [](const testing::TestParamInfo<SyncCase>& info) { return info.param.name; });
 
 struct FailedSyncCase {
@@ -261,63 +522,113 @@ INSTANTIATE_TEST_SUITE_P(
 struct StopCase {
   std::string name;
   int signal;
-  std::string prelude;  // shell commands before the run
-  int exitCode;
+  bool ignoredFromTheStart;  // as under nohup: the program goes on
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class CliStopTest : public CliTracedTest, public testing::WithParamInterface<StopCase> {
- protected:
-  // Once the temporary file holds its first bytes, the signal goes to the
-  // program it names (the process id is part of the name). False when no
-  // such file showed.
-  bool SignalMidWrite(int signal) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(folder_.path(), error)) {
-        const std::string name = entry.path().filename().string();
-        const std::string stem = ".bandas-cli-";
-        if (name.rfind(stem, 0) != 0 || fs::file_size(entry.path(), error) == 0 || error) continue;
-        return ::kill(std::stoi(name.substr(stem.size())), signal) == 0;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-};
+const StopCase kStops[] = {
+    {"Interrupt", SIGINT, false}, {"Terminate", SIGTERM, false}, {"HangUp", SIGHUP, false}};
+
+std::string StopName(const testing::TestParamInfo<StopCase>& info) { return info.param.name; }
+
+class CliStopTest : public CliTracedTest, public testing::WithParamInterface<StopCase> {};
 
 // Each write waits at its start, so the signal comes between the first and
-// the last bytes of the picture.
+// the last bytes of the picture. The program ends killed by the signal
+// itself, so that a shell shows 128 + its number and a script running it
+// stops on Ctrl+C.
 TEST_P(CliStopTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   const StopCase& c = GetParam();
   const Bytes old = Scribble(4 << 20);
   WriteBytes(picture_, old);
+  RunOptions options;
+  if (c.ignoredFromTheStart) options.ignoredSignals = {c.signal};
   std::atomic<bool> signalled{false};
-  std::thread stopper([&] { signalled = SignalMidWrite(c.signal); });
+  std::thread stopper([&] { signalled = SignalOnceTheTemporaryFileShows(c.signal, true); });
   const RunResult run =
       RunTraced({"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_enter=500000"},
-                {}, c.prelude);
+                {}, options);
   stopper.join();
   ASSERT_TRUE(signalled) << "no part-written temporary file showed: " << run.error;
-  EXPECT_EQ(run.exitCode, c.exitCode) << run.error;
   EXPECT_EQ(Names(), std::vector<std::string>{"prueba.bmp"});
-  if (c.exitCode == 0) {
+  if (c.ignoredFromTheStart) {
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
     EXPECT_TRUE(ReadBytes(picture_) == DefaultPicture());
   } else {
+    EXPECT_EQ(run.signal, c.signal) << "exit code " << run.exitCode << ": " << run.error;
     EXPECT_TRUE(ReadBytes(picture_) == old);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, CliStopTest,
-    testing::Values(StopCase{"Interrupt", SIGINT, "", 128 + SIGINT},
-                    StopCase{"Terminate", SIGTERM, "", 128 + SIGTERM},
-                    StopCase{"HangUp", SIGHUP, "", 128 + SIGHUP},
-                    // As under nohup: the write goes on to the end.
-                    StopCase{"HangUpIgnoredFromTheStart", SIGHUP, "trap '' HUP; ", 0}),
-    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopTest,
+                         testing::Values(kStops[0], kStops[1], kStops[2],
+                                         StopCase{"HangUpIgnoredFromTheStart", SIGHUP, true}),
+                         StopName);
+
+// The create waits in the kernel with the file already made: a signal then
+// must still find the name to remove.
+TEST_F(CliTracedTest, AStopWhileTheTemporaryFileIsCreatedLeavesNoFile) {
+  const Bytes old = Scribble(1000);
+  WriteBytes(picture_, old);
+  // Which of the program's openat calls makes the file: the same one every run.
+  TempDir logs;
+  const RunResult counted = RunTraced({"-o", (logs / "trace").string(), "-e", "trace=openat"}, {});
+  ASSERT_EQ(counted.exitCode, 0) << counted.error;
+  int create = 0;
+  {
+    std::istringstream lines(Text(logs / "trace"));
+    int calls = 0;
+    for (std::string line; std::getline(lines, line) && create == 0;) {
+      if (line.rfind("openat(", 0) != 0) continue;
+      ++calls;
+      if (line.find(".bandas-cli-") != std::string::npos) create = calls;
+    }
+  }
+  ASSERT_GT(create, 0) << Text(logs / "trace");
+  WriteBytes(picture_, old);
+
+  std::atomic<bool> signalled{false};
+  std::thread stopper([&] { signalled = SignalOnceTheTemporaryFileShows(SIGTERM, false); });
+  const RunResult run =
+      RunTraced({"-o", "/dev/null", "-e", "trace=openat", "-e",
+                 "inject=openat:delay_exit=2000000:when=" + std::to_string(create)},
+                {});
+  stopper.join();
+  ASSERT_TRUE(signalled) << "no temporary file showed: " << run.error;
+  EXPECT_EQ(run.signal, SIGTERM) << "exit code " << run.exitCode << ": " << run.error;
+  EXPECT_EQ(Names(), std::vector<std::string>{"prueba.bmp"});
+  EXPECT_TRUE(ReadBytes(picture_) == old);
+}
+
+// Straight from the test, without strace: the program blocks on a pipe that
+// is full, and the test reads the wait status itself.
+class CliStopOnAPipeTest : public CliPosixTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(CliStopOnAPipeTest, EndsKilledByTheSignal) {
+  const StopCase& c = GetParam();
+  TempDir pipes;
+  const fs::path pipe = pipes / "picture";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Opened first without waiting, so that the program's open finds a reader.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunOptions options = Options();
+  options.output = pipe;
+  bool signalled = false;
+  options.whileRunning = [&](int program) {
+    pollfd ready{reader, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) == 1) signalled = ::kill(program, c.signal) == 0;
+  };
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, options);
+  ::close(reader);
+  ASSERT_TRUE(signalled) << "nothing reached the pipe: " << run.error;
+  EXPECT_EQ(run.signal, c.signal) << "exit code " << run.exitCode << ": " << run.error;
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopOnAPipeTest, testing::ValuesIn(kStops), StopName);
 
 // A stand-in xdg-open found first on PATH logs what it was given, then keeps
 // running as a viewer would; the program must end without waiting for it.

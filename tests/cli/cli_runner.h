@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,19 @@ struct RunOptions {
   // Where standard output goes; empty: into a file read back as `output`.
   std::filesystem::path output;
   // Only where the platform has them (POSIX):
-  std::size_t fileSizeLimit = 0;  // RLIMIT_FSIZE; 0: none
-  int umask = -1;                 // -1: the test's own
-  std::string path;               // PATH; empty: the test's
+  std::size_t fileSizeLimit = 0;    // RLIMIT_FSIZE; 0: none
+  int umask = -1;                   // -1: the test's own
+  std::string path;                 // PATH; empty: the test's
+  std::vector<int> ignoredSignals;  // ignored from the start, as under nohup
+  bool leakChecks = true;           // false: LeakSanitizer off (it cannot run under strace)
+  // Called with the program's process id once it runs, before the wait.
+  std::function<void(int)> whileRunning;
 };
 
 struct RunResult {
   std::string failure;  // why the program could not be run; "" when it ran
-  int exitCode = -1;    // -1: it did not end within the bound
+  int exitCode = -1;    // -1: it did not exit by itself within the bound
+  int signal = 0;       // the signal that killed it (POSIX); 0: none did
   testing_support::Bytes output;
   std::string error;  // what it wrote to standard error
 };

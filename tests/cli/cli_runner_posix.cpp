@@ -31,7 +31,8 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     if (!options.path.empty() && text.rfind("PATH=", 0) == 0) continue;
     environment.push_back(text);
   }
-  environment.push_back(SanitizerOptions("ASAN_OPTIONS"));
+  environment.push_back(SanitizerOptions("ASAN_OPTIONS") +
+                        (options.leakChecks ? "" : ":detect_leaks=0"));
   environment.push_back(SanitizerOptions("UBSAN_OPTIONS"));
   if (!options.path.empty()) environment.push_back("PATH=" + options.path);
   return environment;
@@ -55,6 +56,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   }
   // As a shell's foreground command gets them, whatever the test was started with.
   for (const int stop : {SIGINT, SIGTERM, SIGHUP}) ::signal(stop, SIG_DFL);
+  for (const int ignored : options.ignoredSignals) ::signal(ignored, SIG_IGN);
   if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   if (options.fileSizeLimit > 0) {
     const rlimit cap{options.fileSizeLimit, options.fileSizeLimit};
@@ -64,19 +66,21 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   ::_exit(127);
 }
 
-int WaitBounded(pid_t child) {
+// The wait status itself: a program killed by a signal is told from one that
+// exited with 128 + its number.
+void WaitBounded(pid_t child, RunResult& result) {
   const auto deadline = std::chrono::steady_clock::now() + kBound;
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
-      return -1;
+      return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
 }  // namespace
@@ -102,7 +106,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     BecomeProgram(argv.data(), envp.data(), options.folder.c_str(), output.c_str(), error.c_str(),
                   options);
   }
-  result.exitCode = WaitBounded(child);
+  if (options.whileRunning) options.whileRunning(child);
+  WaitBounded(child, result);
   if (result.exitCode == 126 || result.exitCode == 127)
     result.failure = "could not start " + program;
   if (options.output.empty()) result.output = testing_support::ReadBytes(output);

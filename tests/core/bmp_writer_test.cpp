@@ -101,7 +101,8 @@ TEST_F(WriteBmpFileTest, AMissingFolderCreatesNothing) {
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
-TEST_F(WriteBmpFileTest, AReadOnlyFileStaysUnchanged) {
+// Natively, CTest runs it as nobody when the suite runs as root.
+TEST_F(WriteBmpFileTest, AReadOnlyFileStaysUnchangedAsOrdinaryUser) {
   const Bytes old = Scribble(1000);
   WriteBytes(file_, old);
   MakeReadOnly(file_);

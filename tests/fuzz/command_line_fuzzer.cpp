@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -105,6 +106,15 @@ void CheckCommandLine(std::string_view text) {
     Require(!request->output.empty(), "an output to write");
     Require(!(request->open && request->output == cli::kStandardOutput),
             "nothing to open on standard output");
+    // As the reader sees each argument: up to its first NUL.
+    bool forceGiven = false;
+    for (const char* argument : argv) {
+      forceGiven = forceGiven || (argument != nullptr && (std::strcmp(argument, "-f") == 0 ||
+                                                          std::strcmp(argument, "--force") == 0));
+    }
+    // An output value "-f" is a file's name, not the option; force then
+    // comes from another argument only.
+    Require(!request->force || forceGiven, "force only when asked for");
   }
 }
 
