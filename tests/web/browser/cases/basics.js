@@ -289,9 +289,6 @@ module.exports = {
     for (let i = 0; i < 7; i++) await page.press('ArrowDown');
     const bands = [`5:${GREY}`, `12:${GREY}`, `5:${GREY}`, `5:${GREY}`];
     rowsAre(await shown(page), bands);
-    await page.focus('#create');
-    const made = await download(page, () => page.press('Enter'));
-    assert.ok(made.equals(t.cli(bands)), 'Enter on "Crear" gives the picture');
     await page.focus('#copy');
     await page.press('Space');
     const until = Date.now() + 5000;
@@ -299,16 +296,26 @@ module.exports = {
       assert.ok(Date.now() < until, 'Space on the copy button says what it did');
       await new Promise((done) => setTimeout(done, 50));
     }
+    // The download last: after one, headless Firefox leaves the document
+    // without the keyboard's focus.
+    await page.focus('#create');
+    const made = await download(page, () => page.press('Enter'));
+    assert.ok(made.equals(t.cli(bands)), 'Enter on "Crear" gives the picture');
   },
 
   async readable_at_320_px(t) {
     const page = await t.open(badLinks[1][0], { width: 320, height: 640 });
-    const layout = await page.evaluate(() => ({
-      scrollWidth: document.documentElement.scrollWidth,
-      outside: Array.from(document.querySelectorAll('select, input, button, canvas, label:not(.visually-hidden), #note'))
-        .filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > 320; })
-        .map((e) => e.id || e.textContent),
-    }));
-    assert.deepEqual(layout, { scrollWidth: 320, outside: [] });
+    // The width beside a vertical scroll bar, where the engine draws one.
+    const layout = await page.evaluate(() => {
+      const { clientWidth, scrollWidth } = document.documentElement;
+      return {
+        viewport: innerWidth,
+        overflow: scrollWidth - clientWidth,
+        outside: Array.from(document.querySelectorAll('select, input, button, canvas, label:not(.visually-hidden), #note'))
+          .filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > clientWidth; })
+          .map((e) => e.id || e.textContent),
+      };
+    });
+    assert.deepEqual(layout, { viewport: 320, overflow: 0, outside: [] });
   },
 };

@@ -52,7 +52,8 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
       click: (selector) => page.click(selector),
       typeText: (text) => page.keyboard.type(text),
       async press(key) {
-        const keys = key.split('+');
+        // The space bar is ' ' to both protocols.
+        const keys = key.split('+').map((k) => (k === 'Space' ? ' ' : k));
         for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
         await page.keyboard.press(keys[keys.length - 1]);
         for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
