@@ -13,12 +13,14 @@
 //   is high.
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const session = require(path.join(__dirname, '..', 'tests', 'web', 'browser', 'session'));
+const browserTests = path.join(__dirname, '..', 'tests', 'web', 'browser', 'engines');
+const { SetUpFailed, openTab, exitForStart } = require(path.join(browserTests, 'common'));
+const chromium = require(path.join(browserTests, 'chromium'));
 
 const [pageFile, floorFile] = process.argv.slice(2);
-if (!floorFile) session.setUpFailed('usage: web_bench.js PAGE RENDER_FLOOR');
 
 const LOADS = 9;
 const CHANGES = 61;
@@ -129,20 +131,23 @@ async function compareRenders(page) {
 
 async function main() {
   const url = pathToFileURL(pageFile).href;
+  if (!floorFile) throw new SetUpFailed('usage: web_bench.js PAGE RENDER_FLOOR');
   console.log(`page: ${pageFile}, ${fs.statSync(pageFile).size} bytes (at most 65536)`);
-  const browser = await session.start();
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bandas-bench-'));
+  const browser = await chromium.start(work);
+  const open = async (target) => (await openTab(browser, target)).page;
   try {
     console.log(`Chromium ${browser.version}, headless, software drawing (--disable-gpu)`);
     const firstPreviews = [];
     for (let i = 0; i < LOADS; i++) {
-      const page = await browser.open(url);
+      const page = await open(url);
       firstPreviews.push(await page.evaluate(() => performance.getEntriesByName('bandas-first-preview')[0].startTime));
       await page.close();
     }
     console.log(`page opened from disk -> first preview drawn: median ${ms(median(firstPreviews))} ` +
                 `over ${LOADS} fresh loads (first ${ms(firstPreviews[0])})`);
 
-    const page = await browser.open(url);
+    const page = await open(url);
     const { first, times } = await page.evaluate(timeListChanges, { changes: CHANGES, warmUpMs: WARM_UP_MS });
     console.log(`one change of a width list -> picture in the preview canvas: median ${ms(median(times))} ` +
                 `over ${CHANGES} changes (goal <= 4 ms); the first change after opening ${ms(first)}`);
@@ -150,10 +155,8 @@ async function main() {
     await compareRenders(page);
   } finally {
     await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
   }
 }
 
-main().catch((error) => {
-  console.error(`web_bench.js: ${error.stack || error}`);
-  process.exit(1);
-});
+main().catch((error) => exitForStart(error, 'web_bench.js'));

@@ -1,15 +1,9 @@
 'use strict';
-// page_test.js PAGE CLI CASE: one case of the page's table below, in the
-// system's Chromium, the page opened from disk with every network request
-// refused. The expected pictures come from bandas-cli of the same tree.
-// Exit 0 passed, 1 failed (or SET-UP FAILED), 77 Chromium cannot start here.
+// The page's behaviour as the dialog's: its starting state, the road of the
+// main event, rows and the count, the preview, links, the keyboard and a
+// small screen. Every picture the page shows or downloads is compared, every
+// pixel and every byte, with what bandas-cli writes for the same bands.
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const { pathToFileURL } = require('node:url');
-const session = require('./session');
-
-const [pageFile, cli, caseName] = process.argv.slice(2);
 
 const GREY = '808080';
 const PICTURE_WIDTH = 1200;
@@ -17,12 +11,8 @@ const PICTURE_HEIGHT = 900;
 
 const defaultBands = [`5:${GREY}`, `5:${GREY}`];
 
-function cliPicture(bands) {
-  return execFileSync(cli, ['-o', '-', ...bands], { maxBuffer: 8 << 20 });
-}
-
 // What the page shows, read from its controls.
-async function shown(page) {
+function shown(page) {
   return page.evaluate(() => {
     const byId = (id) => document.getElementById(id);
     const selectedText = (list) => list.options[list.selectedIndex].textContent;
@@ -33,11 +23,13 @@ async function shown(page) {
       rows.push({ width: selectedText(width), color: color.value, enabled: !width.disabled && !color.disabled });
     }
     const note = byId('note');
+    const box = note.getBoundingClientRect();
     return {
       count: selectedText(byId('band-count')),
       rows,
       alert: note.hidden ? '' : note.textContent,
       alertRole: note.getAttribute('role'),
+      alertVisible: !note.hidden && box.width > 0 && box.height > 0 && getComputedStyle(note).visibility !== 'hidden',
       command: byId('command').value,
       hash: location.hash,
       historyLength: history.length,
@@ -62,14 +54,20 @@ function rowsAre(state, bands, count = bands.length) {
 }
 
 async function download(page, activate) {
-  const [file] = await Promise.all([page.waitForEvent('download'), activate()]);
-  assert.equal(file.suggestedFilename(), 'prueba.bmp');
-  return fs.readFileSync(await file.path());
+  const file = await page.download(activate);
+  assert.equal(file.name, 'prueba.bmp');
+  return file.bytes;
 }
 
 // The preview's pixels against the BMP's (bottom-up B,G,R rows), every one.
-async function previewDiffers(page, bmp) {
-  return page.evaluate(({ bmpBase64, width, height }) => {
+// Where the page has a 100 % view, the exact picture is there while it is on.
+function previewDiffers(page, bmp) {
+  return page.evaluate(async ({ bmpBase64, width, height }) => {
+    const zoom = document.getElementById('zoom');
+    if (zoom && zoom.getAttribute('aria-pressed') !== 'true') {
+      zoom.click();
+      await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+    }
     const bmp = Uint8Array.from(atob(bmpBase64), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('preview');
     if (canvas.width !== width || canvas.height !== height) return `canvas ${canvas.width}x${canvas.height}`;
@@ -97,16 +95,18 @@ async function previewDiffers(page, bmp) {
 }
 
 // The page shows and makes the picture of `bands`: preview, "Crear", command.
-async function picturesAre(page, bands) {
-  const expected = cliPicture(bands);
+async function picturesAre(t, page, bands) {
+  const expected = t.cli(bands);
   assert.equal(await previewDiffers(page, expected), '', 'the preview is the picture');
   const made = await download(page, () => page.click('#create'));
   assert.ok(made.equals(expected), `"Crear" gives bandas-cli's bytes for ${bands.join(' ')}`);
   assert.equal((await shown(page)).command, `bandas-cli ${bands.join(' ')}`);
 }
 
-const listTexts = (page, id) => page.$eval(`#${id}`, (list) => Array.from(list.options, (o) => o.textContent));
+const listTexts = (page, id) =>
+  page.evaluate((id) => Array.from(document.getElementById(id).options, (o) => o.textContent), id);
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+const activeId = (page) => page.evaluate(() => document.activeElement.id);
 
 const goodLinks = [
   // [fragment, the bands it means]
@@ -133,9 +133,19 @@ async function expectDefaults(page, words) {
   for (const word of words) assert.ok(state.alert.includes(word), `the note "${state.alert}" says "${word}"`);
 }
 
-const cases = {
-  async opens_at_defaults({ open }) {
-    const page = await open('');
+// Where Tab goes from the start of the page, by engine. WebKit's Tab passes
+// over colour inputs (a tabindex does not change that), so they are reached
+// there by mouse or by another control only.
+const ALL_STOPS = ['band-count', 'band1-width', 'band1-color', 'band2-width', 'band2-color', 'create', 'command', 'copy', ''];
+const tabStops = {
+  chromium: ALL_STOPS,
+  firefox: ALL_STOPS,
+  webkit: ALL_STOPS.filter((id) => !/-color$/.test(id)),
+};
+
+module.exports = {
+  async opens_at_defaults(t) {
+    const page = await t.open('');
     assert.deepEqual(await listTexts(page, 'band-count'), range(2, 7).map((n) => `${n} colores`));
     for (const k of range(1, 7)) {
       assert.deepEqual(await listTexts(page, `band${k}-width`), range(2, 50).map((n) => `${String(n).padStart(2, '0')} px`));
@@ -148,79 +158,100 @@ const cases = {
                                                          [`band${k}-color`, `Color de la banda ${k}`]])),
       command: 'La misma imagen desde la línea de órdenes',
     }, 'every control has its label');
-    assert.equal(await page.title(), 'Bandas de colores');
-    assert.equal(await page.textContent('#create'), 'Crear');
+    assert.equal(await page.evaluate(() => document.title), 'Bandas de colores');
+    assert.equal(await page.evaluate(() => document.getElementById('create').textContent), 'Crear');
     const state = await shown(page);
     rowsAre(state, Array(7).fill(`5:${GREY}`), 2);
     assert.equal(state.alert, '');
-    await picturesAre(page, defaultBands);
+    await picturesAre(t, page, defaultBands);
   },
 
-  async main_road({ open }) {
-    const page = await open('');
+  async main_road(t) {
+    const page = await t.open('');
     const { historyLength } = await shown(page);
-    await page.selectOption('#band-count', { label: '4 colores' });
-    await page.selectOption('#band2-width', { label: '12 px' });
-    await page.fill('#band2-color', '#c82850');
+    await page.select('#band-count', '4');
+    await page.select('#band2-width', '12');
+    await page.setColor('#band2-color', '#c82850');
     const bands = [`5:${GREY}`, '12:C82850', `5:${GREY}`, `5:${GREY}`];
     const state = await shown(page);
     rowsAre(state, bands);
     assert.equal(state.hash, `#${bands.join(',')}`);
     assert.equal(state.historyLength, historyLength, 'choices replace the address, they add no history');
-    await picturesAre(page, bands);
+    await picturesAre(t, page, bands);
   },
 
-  async rows_follow_the_count({ open }) {
-    const page = await open('');
+  async rows_follow_the_count(t) {
+    const page = await t.open('');
     for (const n of [7, 3, 5, 2, 6]) {
-      await page.selectOption('#band-count', String(n));
-      assert.deepEqual((await shown(page)).rows.map((row) => row.enabled), range(1, 7).map((k) => k <= n));
+      await page.select('#band-count', String(n));
+      const state = await shown(page);
+      assert.deepEqual(state.rows.map((row) => row.enabled), range(1, 7).map((k) => k <= n));
+      assert.equal(state.hash, `#${Array(n).fill(`5:${GREY}`).join(',')}`, 'the count alone goes into the link');
     }
-    await page.selectOption('#band-count', '7');
-    await page.selectOption('#band6-width', { label: '40 px' });
-    await page.fill('#band6-color', '#2060a0');
-    await page.selectOption('#band-count', '3');
+    await page.select('#band-count', '7');
+    await page.select('#band6-width', '40');
+    await page.setColor('#band6-color', '#2060a0');
+    await page.select('#band-count', '3');
     const row6 = (await shown(page)).rows[5];
     assert.deepEqual(row6, { width: '40 px', color: '#2060a0', enabled: false }, 'a disabled row keeps its values');
-    await picturesAre(page, Array(3).fill(`5:${GREY}`));
-    await page.selectOption('#band-count', '7');
-    await picturesAre(page, [...Array(5).fill(`5:${GREY}`), '40:2060A0', `5:${GREY}`]);
+    await picturesAre(t, page, Array(3).fill(`5:${GREY}`));
+    await page.select('#band-count', '7');
+    await picturesAre(t, page, [...Array(5).fill(`5:${GREY}`), '40:2060A0', `5:${GREY}`]);
   },
 
-  async preview_follows_every_change({ open }) {
+  async preview_follows_every_change(t) {
     const [fragment, bands] = goodLinks[2];
-    const page = await open(fragment);
-    await picturesAre(page, bands);
-    await page.selectOption('#band1-width', { label: '50 px' });
-    await page.fill('#band7-color', '#fedcba');
+    const page = await t.open(fragment);
+    await picturesAre(t, page, bands);
+    await page.select('#band1-width', '50');
+    await page.setColor('#band7-color', '#fedcba');
     const changed = ['50:FF0000', ...bands.slice(1, 6), '50:FEDCBA'];
-    assert.equal(await previewDiffers(page, cliPicture(changed)), '');
+    assert.equal(await previewDiffers(page, t.cli(changed)), '');
   },
 
-  async links_set_the_page({ open }) {
+  async links_set_the_page(t) {
     for (const [fragment, bands] of goodLinks) {
-      const page = await open(fragment);
+      const page = await t.open(fragment);
       const state = await shown(page);
       rowsAre(state, bands);
       assert.equal(state.alert, '');
-      await picturesAre(page, bands);
+      await picturesAre(t, page, bands);
       await page.close();
     }
   },
 
-  async bad_links_leave_the_defaults({ open }) {
+  async bad_links_leave_the_defaults(t) {
     for (const [fragment, words] of badLinks) {
-      const page = await open(fragment);
+      const page = await t.open(fragment);
       await expectDefaults(page, words);
-      assert.ok(await page.isVisible('#note'), `the note on ${fragment} is visible`);
+      assert.ok((await shown(page)).alertVisible, `the note on ${fragment} is visible`);
       await page.close();
     }
-    const page = await open(badLinks[1][0]);
-    await picturesAre(page, defaultBands);
+    const page = await t.open(badLinks[1][0]);
+    await picturesAre(t, page, defaultBands);
   },
 
-  async hashchange_on_an_open_page({ open }) {
-    const page = await open('');
+  // Whichever control makes the next choice, the note about the link that
+  // was refused goes: it no longer says what the page shows.
+  async a_choice_takes_the_note_away(t) {
+    const choices = [
+      ['the count', (page) => page.select('#band-count', '3')],
+      ['a width', (page) => page.select('#band1-width', '9')],
+      ['a colour', (page) => page.setColor('#band2-color', '#123456')],
+    ];
+    for (const [what, choose] of choices) {
+      const page = await t.open(badLinks[2][0]);
+      assert.ok((await shown(page)).alertVisible);
+      await choose(page);
+      const state = await shown(page);
+      assert.equal(state.alert, '', `choosing ${what} takes the note away`);
+      assert.ok(!state.alertVisible, `choosing ${what} hides the note`);
+      await page.close();
+    }
+  },
+
+  async hashchange_on_an_open_page(t) {
+    const page = await t.open('');
     const setHash = (hash) =>
       page.evaluate((h) => new Promise((done) => {
         window.addEventListener('hashchange', () => setTimeout(done), { once: true });
@@ -235,62 +266,56 @@ const cases = {
     const state = await shown(page);
     rowsAre(state, bands);
     assert.equal(state.alert, '', 'a good link takes the note away');
-    await picturesAre(page, bands);
+    await picturesAre(t, page, bands);
   },
 
-  async keyboard_alone({ open }) {
-    const page = await open('');
+  async keyboard_alone(t) {
+    const stops = tabStops[t.engine];
+    const walk = await t.open('');
     const order = [];
-    for (let i = 0; i < 9; i++) {
-      await page.keyboard.press('Tab');
-      order.push(await page.evaluate(() => document.activeElement.id));
+    for (let i = 0; i < stops.length; i++) {
+      await walk.press('Tab');
+      order.push(await activeId(walk));
     }
-    assert.deepEqual(order, ['band-count', 'band1-width', 'band1-color', 'band2-width', 'band2-color',
-                             'create', 'command', 'copy', ''], 'Tab reaches every enabled control in order');
+    assert.deepEqual(order, stops, 'Tab reaches every enabled control in order, then leaves the page');
+    // Focus that Tab took out of the document may not come back (headless
+    // Firefox): the choices are made on a page of their own.
+    const page = await t.open('');
     await page.focus('#band-count');
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');
-    for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'band2-width');
-    for (let i = 0; i < 7; i++) await page.keyboard.press('ArrowDown');
+    await page.press('ArrowDown');
+    await page.press('ArrowDown');
+    for (let i = stops.indexOf('band-count'); i < stops.indexOf('band2-width'); i++) await page.press('Tab');
+    assert.equal(await activeId(page), 'band2-width');
+    for (let i = 0; i < 7; i++) await page.press('ArrowDown');
     const bands = [`5:${GREY}`, `12:${GREY}`, `5:${GREY}`, `5:${GREY}`];
     rowsAre(await shown(page), bands);
-    await page.focus('#create');
-    const made = await download(page, () => page.keyboard.press('Enter'));
-    assert.ok(made.equals(cliPicture(bands)), 'Enter on "Crear" gives the picture');
     await page.focus('#copy');
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+    await page.press('Space');
+    const until = Date.now() + 5000;
+    while (await page.evaluate(() => document.getElementById('copy-status').textContent === '')) {
+      assert.ok(Date.now() < until, 'Space on the copy button says what it did');
+      await new Promise((done) => setTimeout(done, 50));
+    }
+    // The download last: after one, headless Firefox leaves the document
+    // without the keyboard's focus.
+    await page.focus('#create');
+    const made = await download(page, () => page.press('Enter'));
+    assert.ok(made.equals(t.cli(bands)), 'Enter on "Crear" gives the picture');
   },
 
-  async readable_at_320_px({ open }) {
-    const page = await open(badLinks[1][0], { width: 320, height: 640 });
-    const layout = await page.evaluate(() => ({
-      scrollWidth: document.documentElement.scrollWidth,
-      outside: Array.from(document.querySelectorAll('select, input, button, canvas, label:not(.visually-hidden), #note'))
-        .filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > 320; })
-        .map((e) => e.id || e.textContent),
-    }));
-    assert.deepEqual(layout, { scrollWidth: 320, outside: [] });
+  async readable_at_320_px(t) {
+    const page = await t.open(badLinks[1][0], { width: 320, height: 640 });
+    // The width beside a vertical scroll bar, where the engine draws one.
+    const layout = await page.evaluate(() => {
+      const { clientWidth, scrollWidth } = document.documentElement;
+      return {
+        viewport: innerWidth,
+        overflow: scrollWidth - clientWidth,
+        outside: Array.from(document.querySelectorAll('select, input, button, canvas, label:not(.visually-hidden), #note'))
+          .filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > clientWidth; })
+          .map((e) => e.id || e.textContent),
+      };
+    });
+    assert.deepEqual(layout, { viewport: 320, overflow: 0, outside: [] });
   },
 };
-
-async function main() {
-  const run = cases[caseName];
-  if (!run) session.setUpFailed(`no case "${caseName}"; the cases: ${Object.keys(cases).join(', ')}`);
-  if (!fs.existsSync(pageFile)) session.setUpFailed(`no page at ${pageFile}`);
-  if (!fs.existsSync(cli)) session.setUpFailed(`no bandas-cli at ${cli}`);
-  const browser = await session.start();
-  try {
-    await run({ open: (hash, viewport) => browser.open(pathToFileURL(pageFile).href + hash, viewport) });
-    browser.assertClean();
-  } finally {
-    await browser.close();
-  }
-  console.log(`${caseName}: passed`);
-}
-
-main().catch((error) => {
-  console.error(`${caseName}: FAILED\n${error.stack || error}`);
-  process.exit(1);
-});
