@@ -134,9 +134,10 @@ async function expectDefaults(page, words) {
 }
 
 // Where Tab goes from the start of the page, by engine. WebKit's Tab passes
-// over colour inputs (a tabindex does not change that), so they are reached
-// there by mouse or by another control only.
-const ALL_STOPS = ['band-count', 'band1-width', 'band1-color', 'band2-width', 'band2-color', 'create', 'command', 'copy', ''];
+// over colour inputs (a tabindex does not change that); there the hex field
+// beside each one sets the colour by keyboard.
+const ALL_STOPS = ['band-count', 'band1-width', 'band1-color', 'band1-hex', 'band2-width', 'band2-color', 'band2-hex',
+                   'create', 'zoom', 'command', 'copy', ''];
 const tabStops = {
   chromium: ALL_STOPS,
   firefox: ALL_STOPS,
@@ -150,12 +151,13 @@ module.exports = {
     for (const k of range(1, 7)) {
       assert.deepEqual(await listTexts(page, `band${k}-width`), range(2, 50).map((n) => `${String(n).padStart(2, '0')} px`));
     }
-    const labels = await page.evaluate(() => Array.from(document.querySelectorAll('select, input'),
+    const labels = await page.evaluate(() => Array.from(document.querySelectorAll('select, input, textarea'),
       (control) => [control.id, Array.from(control.labels, (label) => label.textContent).join('|')]));
     assert.deepEqual(Object.fromEntries(labels), {
       'band-count': 'Elige número de bandas',
-      ...Object.fromEntries(range(1, 7).flatMap((k) => [[`band${k}-width`, `${k}º color`],
-                                                         [`band${k}-color`, `Color de la banda ${k}`]])),
+      ...Object.fromEntries(range(1, 7).flatMap((k) => [[`band${k}-width`, `Ancho de la banda ${k}`],
+                                                         [`band${k}-color`, `Color de la banda ${k}`],
+                                                         [`band${k}-hex`, `Código del color de la banda ${k}`]])),
       command: 'La misma imagen desde la línea de órdenes',
     }, 'every control has its label');
     assert.equal(await page.evaluate(() => document.title), 'Bandas de colores');
