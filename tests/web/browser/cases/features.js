@@ -397,7 +397,9 @@ module.exports = {
       return {
         scrolled: scrollY > 0,
         fitInView: fit.top >= 0 && fit.bottom <= innerHeight,
-        fieldInView: field.top >= picture.bottom && field.bottom <= innerHeight,
+        // Below the picture, and seen at least in part (WebKit's focus
+        // scrolls the field to just past the bottom edge).
+        fieldInView: field.top >= picture.bottom && field.top + field.height / 2 <= innerHeight,
         commandFits: command.scrollWidth <= command.clientWidth && command.scrollHeight <= command.clientHeight + 2 &&
                      command.getBoundingClientRect().right <= document.documentElement.clientWidth,
       };
