@@ -133,14 +133,16 @@ async function expectDefaults(page, words) {
   for (const word of words) assert.ok(state.alert.includes(word), `the note "${state.alert}" says "${word}"`);
 }
 
-// Where Tab goes from the start of the page, by engine. WebKit's Tab passes
-// over colour inputs (a tabindex does not change that), so they are reached
-// there by mouse or by another control only.
+// Where Tab goes from the start of the page, by engine: every enabled
+// control in order, then out of the page ('').
 const ALL_STOPS = ['band-count', 'band1-width', 'band1-color', 'band2-width', 'band2-color', 'create', 'command', 'copy', ''];
 const tabStops = {
   chromium: ALL_STOPS,
   firefox: ALL_STOPS,
-  webkit: ALL_STOPS.filter((id) => !/-color$/.test(id)),
+  // WebKit's Tab passes over colour inputs (a tabindex does not change
+  // that); MiniBrowser's toolbar takes no focus from the page, so Tab comes
+  // back to the first control.
+  webkit: [...ALL_STOPS.filter((id) => !/-color$/.test(id) && id !== ''), 'band-count'],
 };
 
 module.exports = {
