@@ -67,7 +67,7 @@ async function runCase(engine, name, run) {
   let outcome;
   try {
     await withTimeout(run(caseContext(engine, pages)), CASE_MS, name);
-    for (const tab of pages) if (tab.raw.collect) await tab.raw.collect();
+    for (const tab of pages) await tab.raw.close();
     if (engine.problems.length) {
       throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
     }
@@ -89,6 +89,16 @@ async function main() {
   const counts = { passed: 0, FAILED: 0, skipped: 0 };
   try {
     const engine = await require(`./engines/${engineName}`).start(work);
+    // Stopped from outside (CTest's timeout), the browser goes too.
+    for (const signal of ['SIGINT', 'SIGTERM']) {
+      process.once(signal, () => {
+        console.log(`${engineName}: stopped by ${signal}`);
+        engine.close().finally(() => {
+          fs.rmSync(work, { recursive: true, force: true });
+          process.exit(1);
+        });
+      });
+    }
     try {
       console.log(`${engineName}: ${engine.version}`);
       for (const [name, run] of cases) counts[await runCase(engine, name, run)]++;

@@ -97,15 +97,18 @@ async function expectDefaults(page, words) {
   for (const word of words) assert.ok(state.alert.includes(word), `the note "${state.alert}" says "${word}"`);
 }
 
-// Where Tab goes from the start of the page, by engine. WebKit's Tab passes
-// over colour inputs (a tabindex does not change that); there the hex field
-// beside each one sets the colour by keyboard.
+// Where Tab goes from the start of the page, by engine: every enabled
+// control in order, then out of the page (''). In WebKit the hex field
+// beside each colour input is how the keyboard sets a colour.
 const ALL_STOPS = ['band-count', 'band1-width', 'band1-color', 'band1-hex', 'band2-width', 'band2-color', 'band2-hex',
                    'create', 'zoom', 'command', 'copy', ''];
 const tabStops = {
   chromium: ALL_STOPS,
   firefox: ALL_STOPS,
-  webkit: ALL_STOPS.filter((id) => !/-color$/.test(id)),
+  // WebKit's Tab passes over colour inputs (a tabindex does not change
+  // that); MiniBrowser's toolbar takes no focus from the page, so Tab comes
+  // back to the first control.
+  webkit: [...ALL_STOPS.filter((id) => !/-color$/.test(id) && id !== ''), 'band-count'],
 };
 
 module.exports = {

@@ -38,18 +38,20 @@ function folder(work, name) {
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Names a browser gives a file while it is still writing it.
-const PARTIAL = /\.(part|crdownload|download|wkdownload)$|^\./;
+const PARTIAL = /\.(part|crdownload|download|wkdownload)$/;
+// A browser's own files in the folder (WebKit's HOME) start with a dot.
+const files = (dir) => fs.readdirSync(dir).filter((name) => !name.startsWith('.'));
 
 // The one file that `activate` makes the browser save into `dir`, once no
 // partial file is left and its size has held still.
 async function downloadInto(dir, activate, timeoutMs = 30000) {
-  for (const name of fs.readdirSync(dir)) fs.rmSync(path.join(dir, name), { recursive: true, force: true });
+  for (const name of files(dir)) fs.rmSync(path.join(dir, name), { recursive: true, force: true });
   await activate();
   const until = Date.now() + timeoutMs;
   let last = '';
   while (Date.now() < until) {
     await delay(100);
-    const names = fs.readdirSync(dir);
+    const names = files(dir);
     const done = names.filter((name) => !PARTIAL.test(name));
     if (done.length === 1 && done.length === names.length) {
       const size = fs.statSync(path.join(dir, done[0])).size;
@@ -60,7 +62,7 @@ async function downloadInto(dir, activate, timeoutMs = 30000) {
       last = '';
     }
   }
-  throw new Error(`no download finished in ${timeoutMs / 1000} s; ${dir} holds: ${fs.readdirSync(dir).join(', ') || 'nothing'}`);
+  throw new Error(`no download finished in ${timeoutMs / 1000} s; ${dir} holds: ${files(dir).join(', ') || 'nothing'}`);
 }
 
 const FIRST_PREVIEW_MS = 20000;

@@ -63,7 +63,7 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
         viewport = { ...viewport, width: newWidth, height: newHeight };
         await page.setViewport(viewport);
       },
-      close: () => page.close(),
+      close: async () => { if (!page.isClosed()) await page.close(); },
     };
     if (features.includes('cdp')) {
       const session = await page.createCDPSession();
