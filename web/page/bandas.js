@@ -181,9 +181,20 @@
     return new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, start, length));
   }
 
+  // An engine that cannot size a text area to its text (CSS field-sizing)
+  // gets its height set here, so that the whole command shows, wrapped.
+  const commandSizesItself = window.CSS && CSS.supports('field-sizing', 'content');
+
+  function fitCommandHeight() {
+    if (commandSizesItself) return;
+    command.style.height = 'auto';
+    command.style.height = `${command.scrollHeight + command.offsetHeight - command.clientHeight}px`;
+  }
+
   function showCommand(text) {
     command.value = text === '' ? kCli : `${kCli} ${text.split(',').join(' ')}`;
     copyStatus.textContent = '';
+    fitCommandHeight();
   }
 
   function refresh() {
@@ -350,6 +361,7 @@
 
   function redrawFitIfResized() {
     if (!zoomed() && measureFit()) drawFit();
+    fitCommandHeight();
   }
 
   // A new pixel ratio (the page zoomed, the window moved to another screen)
