@@ -236,6 +236,15 @@ void FitRows(const Canvas& column, int height, std::uint8_t* out) {
   }
 }
 
+// The table drawn into the picture's canvas, which nothing has encoded yet.
+bool DrawPicture() {
+  g_bmpSize = 0;
+  if (!HavePictureMemory()) return false;
+  ClearCanvas(g_canvas.get());
+  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
+  return true;
+}
+
 // A length past the buffer reads as no text at all.
 std::string_view TextOf(unsigned length) {
   return g_text && length <= g_textRoom ? std::string_view(g_text.get(), length) : std::string_view();
@@ -278,18 +287,6 @@ void bandas_set_band(int slot, int width, unsigned rgb) {
 int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; }
 
 unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
-
-namespace {
-
-bool DrawPicture() {
-  g_bmpSize = 0;
-  if (!HavePictureMemory()) return false;
-  ClearCanvas(g_canvas.get());
-  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
-  return true;
-}
-
-}  // namespace
 
 int bandas_render() {
   if (!DrawPicture()) return 0;
