@@ -288,6 +288,30 @@ module.exports = {
     });
   },
 
+  // A browser without WebAssembly: the page says so, and "Crear" stays
+  // disabled and looks it.
+  async without_webassembly_crear_stays_disabled(t) {
+    if (!t.can('cdp')) t.skip(`${t.engine}: WebAssembly is taken away over CDP only`);
+    const page = await t.open('');
+    const enabledLook = await page.evaluate(() => getComputedStyle(document.getElementById('create')).backgroundColor);
+    await page.cdp('Page.enable', {});
+    await page.cdp('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
+    await page.cdp('Page.reload', {});
+    const until = Date.now() + 10000;
+    let seen;
+    do {
+      await new Promise((done) => setTimeout(done, 100));
+      seen = await page.evaluate(() => {
+        const create = document.getElementById('create');
+        return { note: document.getElementById('note').textContent, disabled: create && create.disabled,
+                 look: create && getComputedStyle(create).backgroundColor };
+      }).catch(() => ({ note: '' }));
+    } while (!seen.note && Date.now() < until);
+    assert.match(seen.note, /WebAssembly/);
+    assert.equal(seen.disabled, true);
+    assert.notEqual(seen.look, enabledLook, 'a disabled "Crear" does not look like the enabled one');
+  },
+
   async disabled_crear_looks_disabled(t) {
     const page = await t.open('');
     const looks = await page.evaluate(() => {
