@@ -148,7 +148,7 @@ module.exports = {
     assert.equal(await previewDiffers(page, t.cli(['5:123ABC', '5:FFEEDD'])), '');
 
     const before = await rowState(page, 2);
-    for (const typed of ['12345', 'GG0000', '#1234567', '', 'rojo']) {
+    for (const typed of ['12345', 'GG0000', '#1234567', '  ', 'rojo']) {
       await page.type('#band2-hex', typed);
       await page.press('Enter');
       const row = await rowState(page, 2);
@@ -212,14 +212,14 @@ module.exports = {
         }
         const seen = await fitOnScreen(t, page, FINE);
         const where = `${width} px wide at ratio ${ratio} (${seen.size}, shifted ${seen.shift})`;
-        assert.ok(seen.worst <= 24, `${where}: row ${seen.row} is off by ${seen.worst}/255`);
+        assert.ok(seen.worst <= 24, `${where}: row ${seen.row} is off by ${seen.worst.toFixed(1)}/255`);
         assert.ok(seen.mean <= 4, `${where}: the rows are off by ${seen.mean.toFixed(2)}/255 on average`);
       }
       // A change is redrawn in the fitted view.
       await page.select('#band4-width', '50');
       const changed = [...FINE.slice(0, 3), '50:2060A0', FINE[4]];
       const seen = await fitOnScreen(t, page, changed);
-      assert.ok(seen.worst <= 24 && seen.mean <= 4, `after a change: worst ${seen.worst}, mean ${seen.mean.toFixed(2)}`);
+      assert.ok(seen.worst <= 24 && seen.mean <= 4, `after a change: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
       await page.close();
     }
   },
@@ -235,7 +235,7 @@ module.exports = {
     // What the screen shows now, not at the size the driver set last.
     const screenshot = async () => decodePng(Buffer.from((await page.cdp('Page.captureScreenshot', { format: 'png' })).data, 'base64'));
     const seen = await fitOnScreen(t, page, FINE, screenshot);
-    assert.ok(seen.worst <= 24 && seen.mean <= 4, `at 200 %: worst ${seen.worst}, mean ${seen.mean.toFixed(2)}`);
+    assert.ok(seen.worst <= 24 && seen.mean <= 4, `at 200 %: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
   },
 
   async the_100_percent_view_is_the_exact_picture(t) {
