@@ -88,17 +88,18 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `bandas-${engineName}-`));
   const counts = { passed: 0, FAILED: 0, skipped: 0 };
   try {
-    const engine = await require(`./engines/${engineName}`).start(work);
     // Stopped from outside (CTest's timeout), the browser goes too.
+    let engine = null;
     for (const signal of ['SIGINT', 'SIGTERM']) {
       process.once(signal, () => {
         console.log(`${engineName}: stopped by ${signal}`);
-        engine.close().finally(() => {
+        (engine ? engine.close() : Promise.resolve()).finally(() => {
           fs.rmSync(work, { recursive: true, force: true });
           process.exit(1);
         });
       });
     }
+    engine = await require(`./engines/${engineName}`).start(work);
     try {
       console.log(`${engineName}: ${engine.version}`);
       for (const [name, run] of cases) counts[await runCase(engine, name, run)]++;
