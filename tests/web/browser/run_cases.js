@@ -73,7 +73,9 @@ async function runCase(engine, name, run) {
     }
     outcome = 'passed';
   } catch (error) {
-    outcome = error instanceof Skipped ? `skipped: ${error.message}` : `FAILED: ${error.stack || error}`;
+    if (error instanceof Skipped) outcome = `skipped: ${error.message}`;
+    else if (error instanceof SetUpFailed) outcome = `FAILED: SET-UP FAILED: ${error.message}`;
+    else outcome = `FAILED: ${error.stack || error}`;
   }
   for (const tab of pages) await tab.raw.close().catch(() => {});
   console.log(`${name}: ${outcome} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
