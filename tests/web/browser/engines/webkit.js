@@ -105,6 +105,31 @@ function readInPage() {
   };
 }
 
+// WebKitWebDriver on a free port, once it answers: its client. Another
+// program may take the port between our look and its start: then another.
+async function startDriver(home, display, children, said) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const driver = spawn(driverPath, [`--port=${port}`], {
+      env: { ...process.env, DISPLAY: display, HOME: home },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    children.push(driver);
+    driver.stdout.on('data', said);
+    driver.stderr.on('data', said);
+    const call = client(`http://127.0.0.1:${port}`);
+    const until = Date.now() + 15000;
+    for (;;) {
+      const ready = await call('GET', '/status').then((status) => status.ready, () => false);
+      if (ready) return call;
+      if (driver.exitCode !== null) break;
+      if (Date.now() > until) throw new Error('WebKitWebDriver did not answer in 15 s');
+      await delay(100);
+    }
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
+  }
+}
+
 async function start(work) {
   for (const [what, file] of [['WebKitWebDriver', driverPath], ['MiniBrowser', browserPath], ['Xvfb', xvfbPath]]) {
     if (!fs.existsSync(file)) throw new CannotStart(`no ${what} at ${file}`);
@@ -116,15 +141,7 @@ async function start(work) {
   fs.writeFileSync(`${home}/.config/gtk-3.0/gtk.css`,
                    '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 1px; }\n');
   const xvfb = await startXvfb();
-  const port = await freePort();
-  let driverOutput = '';
-  const driver = spawn(driverPath, [`--port=${port}`], {
-    env: { ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_DOWNLOAD_DIR: home },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  driver.stdout.on('data', (data) => { driverOutput += data; });
-  driver.stderr.on('data', (data) => { driverOutput += data; });
-  const children = [driver, xvfb.process];
+  const children = [xvfb.process];
   const killAll = () => children.forEach((child) => child.kill());
   // However the run ends, nothing of it stays behind.
   process.on('exit', killAll);
@@ -135,17 +152,11 @@ async function start(work) {
     child.once('exit', () => { clearTimeout(timer); resolve(); });
     child.kill();
   })));
-  const call = client(`http://127.0.0.1:${port}`);
+  let driverOutput = '';
+  let call;
   let session;
   try {
-    const until = Date.now() + 15000;
-    for (;;) {
-      const ready = await call('GET', '/status').then((status) => status.ready, () => false);
-      if (ready) break;
-      if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
-      if (Date.now() > until) throw new Error('WebKitWebDriver did not answer in 15 s');
-      await delay(100);
-    }
+    call = await startDriver(home, xvfb.display, children, (data) => { driverOutput += data; });
     session = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
