@@ -73,7 +73,9 @@ async function runCase(engine, name, run) {
     }
     outcome = 'passed';
   } catch (error) {
-    outcome = error instanceof Skipped ? `skipped: ${error.message}` : `FAILED: ${error.stack || error}`;
+    if (error instanceof Skipped) outcome = `skipped: ${error.message}`;
+    else if (error instanceof SetUpFailed) outcome = `FAILED: SET-UP FAILED: ${error.message}`;
+    else outcome = `FAILED: ${error.stack || error}`;
   }
   for (const tab of pages) await tab.raw.close().catch(() => {});
   console.log(`${name}: ${outcome} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
@@ -88,17 +90,18 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `bandas-${engineName}-`));
   const counts = { passed: 0, FAILED: 0, skipped: 0 };
   try {
-    const engine = await require(`./engines/${engineName}`).start(work);
     // Stopped from outside (CTest's timeout), the browser goes too.
+    let engine = null;
     for (const signal of ['SIGINT', 'SIGTERM']) {
       process.once(signal, () => {
         console.log(`${engineName}: stopped by ${signal}`);
-        engine.close().finally(() => {
+        (engine ? engine.close() : Promise.resolve()).finally(() => {
           fs.rmSync(work, { recursive: true, force: true });
           process.exit(1);
         });
       });
     }
+    engine = await require(`./engines/${engineName}`).start(work);
     try {
       console.log(`${engineName}: ${engine.version}`);
       for (const [name, run] of cases) counts[await runCase(engine, name, run)]++;

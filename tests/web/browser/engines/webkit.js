@@ -20,8 +20,10 @@ const KEYS = {
 // W3C WebDriver's name of an element reference.
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
+// The last lines a helper program said, under the reason it gives.
 function tail(text) {
-  return text.trim().split('\n').slice(-6).join('\n  ');
+  const lines = text.trim().split('\n').filter(Boolean).slice(-6);
+  return lines.map((line) => `\n  ${line}`).join('');
 }
 
 // An X display of our own: Xvfb picks a free number and says which.
@@ -35,7 +37,7 @@ function startXvfb() {
     function fail(why) {
       clearTimeout(timer);
       xvfb.kill();
-      reject(new CannotStart(`Xvfb cannot start: ${why}\n  ${tail(errors)}`));
+      reject(new CannotStart(`Xvfb cannot start: ${why}${tail(errors)}`));
     }
     xvfb.stderr.on('data', (data) => { errors += data; });
     xvfb.on('error', (error) => fail(error.message));
@@ -45,7 +47,7 @@ function startXvfb() {
       if (!said.includes('\n')) return;
       clearTimeout(timer);
       xvfb.removeAllListeners('exit');
-      resolve({ display: `:${said.trim()}`, stop: () => xvfb.kill() });
+      resolve({ display: `:${said.trim()}`, process: xvfb });
     });
   });
 }
@@ -61,12 +63,16 @@ function freePort() {
   });
 }
 
+// A call that outlives the scripts' own time limit means the browser hangs.
+const CALL_MS = 150000;
+
 function client(base) {
-  return async function call(method, path, body) {
+  return async function call(method, path, body, timeoutMs = CALL_MS) {
     const response = await fetch(base + path, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
     });
     const reply = await response.json();
     if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${reply.value.error}: ${reply.value.message}`);
@@ -99,6 +105,31 @@ function readInPage() {
   };
 }
 
+// WebKitWebDriver on a free port, once it answers: its client. Another
+// program may take the port between our look and its start: then another.
+async function startDriver(home, display, children, said) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const driver = spawn(driverPath, [`--port=${port}`], {
+      env: { ...process.env, DISPLAY: display, HOME: home },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    children.push(driver);
+    driver.stdout.on('data', said);
+    driver.stderr.on('data', said);
+    const call = client(`http://127.0.0.1:${port}`);
+    const until = Date.now() + 15000;
+    for (;;) {
+      const ready = await call('GET', '/status').then((status) => status.ready, () => false);
+      if (ready) return call;
+      if (driver.exitCode !== null) break;
+      if (Date.now() > until) throw new Error('WebKitWebDriver did not answer in 15 s');
+      await delay(100);
+    }
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
+  }
+}
+
 async function start(work) {
   for (const [what, file] of [['WebKitWebDriver', driverPath], ['MiniBrowser', browserPath], ['Xvfb', xvfbPath]]) {
     if (!fs.existsSync(file)) throw new CannotStart(`no ${what} at ${file}`);
@@ -110,28 +141,22 @@ async function start(work) {
   fs.writeFileSync(`${home}/.config/gtk-3.0/gtk.css`,
                    '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 1px; }\n');
   const xvfb = await startXvfb();
-  const port = await freePort();
+  const children = [xvfb.process];
+  const killAll = () => children.forEach((child) => child.kill());
+  // However the run ends, nothing of it stays behind.
+  process.on('exit', killAll);
+  // Ended and waited for, so that none is left a zombie.
+  const stopAll = () => Promise.all(children.map((child) => new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    const timer = setTimeout(resolve, 5000);
+    child.once('exit', () => { clearTimeout(timer); resolve(); });
+    child.kill();
+  })));
   let driverOutput = '';
-  const driver = spawn(driverPath, [`--port=${port}`], {
-    env: { ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_DOWNLOAD_DIR: home },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  driver.stdout.on('data', (data) => { driverOutput += data; });
-  driver.stderr.on('data', (data) => { driverOutput += data; });
-  const stopAll = () => {
-    driver.kill();
-    xvfb.stop();
-  };
-  const call = client(`http://127.0.0.1:${port}`);
+  let call;
   let session;
   try {
-    const until = Date.now() + 15000;
-    for (;;) {
-      const ready = await call('GET', '/status').then((status) => status.ready, () => false);
-      if (ready) break;
-      if (Date.now() > until || driver.exitCode !== null) throw new Error('WebKitWebDriver did not answer in 15 s');
-      await delay(100);
-    }
+    call = await startDriver(home, xvfb.display, children, (data) => { driverOutput += data; });
     session = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -141,10 +166,11 @@ async function start(work) {
           },
         },
       },
-    });
+    }, 30000);
   } catch (error) {
-    stopAll();
-    throw new CannotStart(`WebKit cannot start: ${error.message}\n  ${tail(driverOutput)}`);
+    await stopAll();
+    const why = error.name === 'TimeoutError' ? 'MiniBrowser did not come up in 30 s' : error.message;
+    throw new CannotStart(`WebKit cannot start: ${why}${tail(driverOutput)}`);
   }
   const at = `/session/${session.sessionId}`;
   await call('POST', `${at}/timeouts`, { script: 120000, pageLoad: 60000 });
@@ -246,8 +272,8 @@ async function start(work) {
     problems,
     newTab,
     async close() {
-      await call('DELETE', at).catch(() => {});
-      stopAll();
+      await call('DELETE', at, undefined, 10000).catch(() => {});
+      await stopAll();
     },
   };
 }
