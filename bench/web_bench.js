@@ -1,26 +1,45 @@
 'use strict';
 // web_bench.js PAGE RENDER_FLOOR: the page in the system's Chromium,
-// headless, opened from disk. Prints, never judges:
-// - the page opened -> its first preview drawn (median of fresh loads);
-// - one change of a width list -> the picture in the preview canvas (median);
+// headless, opened from disk, all in one run of the browser. Prints, never
+// judges:
+// - the page opened -> its fitted preview drawn, against a floor page of the
+//   same size that draws one 1200 x 900 putImageData as it loads: loads of
+//   the two alternate, each in a fresh browser context, so that both meet
+//   the machine alike; and how often the preview was there by the first
+//   paint;
+// - one change of a width list -> the fitted view drawn (median);
 // - bandas_render (draw, BMP encode, RGBA preview) of the page's own module
 //   in Chromium against the same entry points built natively, timed in the
 //   same run by RENDER_FLOOR on the same pictures ("FRAGMENT MS" lines, the
-//   fastest of its calls), in alternating rounds so that both meet the
-//   machine alike. A page's clock ticks in 0.1 ms steps, so the module's
-//   side is the fastest batch of calls divided by their number, never less
-//   than the fastest single call natively would be: if anything, the ratio
-//   is high.
+//   fastest of its calls), in alternating rounds. A page's clock ticks in
+//   0.1 ms steps, so the module's side is the fastest batch of calls divided
+//   by their number, never less than the fastest single call natively would
+//   be: if anything, the ratio is high.
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const session = require(path.join(__dirname, '..', 'tests', 'web', 'browser', 'session'));
 
 const [pageFile, floorFile] = process.argv.slice(2);
-if (!floorFile) session.setUpFailed('usage: web_bench.js PAGE RENDER_FLOOR');
+if (!floorFile) {
+  console.error('usage: web_bench.js PAGE RENDER_FLOOR');
+  process.exit(2);
+}
 
-const LOADS = 9;
+function puppeteer() {
+  try {
+    return require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'puppeteer-core'));
+  } catch (error) {
+    console.error('SET-UP FAILED: puppeteer-core is not installed in tests/web (npm ci --ignore-scripts there)');
+    return process.exit(1);
+  }
+}
+
+const chromiumPath = process.env.BANDAS_CHROMIUM || '/usr/bin/chromium';
+const VIEWPORT = { width: 1280, height: 800, deviceScaleFactor: 1 };
+
+const LOADS = 15;
 const CHANGES = 61;
 const ROUNDS = 25;
 const FLOOR_CALLS = 5;
@@ -36,13 +55,13 @@ const median = (values) => {
 const ms = (value) => `${value.toFixed(2)} ms`;
 
 // A user's choice in a list: input, then change, as the browser sends them;
-// reading one pixel back waits until the picture is in the canvas. The
+// reading one pixel back waits until the fitted view is drawn. The
 // first change comes straight after opening, while the engine still runs its
 // quick baseline code; the others after `warmUpMs` of changes, once it has
 // compiled the hot functions optimised, as after a user's first few choices.
 async function timeListChanges({ changes, warmUpMs }) {
   const list = document.getElementById('band1-width');
-  const context = document.getElementById('preview').getContext('2d');
+  const context = document.getElementById('preview-fit').getContext('2d');
   let next = 0;
   const change = () => {
     list.value = next++ % 2 ? '12' : '5';
@@ -69,8 +88,7 @@ async function timeListChanges({ changes, warmUpMs }) {
 async function loadModule(warmUpMs) {
   const binary = atob(document.getElementById('bandas-module').textContent.trim());
   const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-  const { instance } = await WebAssembly.instantiate(bytes, {});
-  window.benchModule = instance.exports;
+  window.benchModule = new WebAssembly.Instance(new WebAssembly.Module(bytes), {}).exports;
   window.benchModule._initialize();
   const until = performance.now() + warmUpMs;
   while (performance.now() < until) window.benchModule.bandas_render();
@@ -127,29 +145,89 @@ async function compareRenders(page) {
               '(summed over the pictures; goal <= 1.2)');
 }
 
+// A page of the same size as `page` that draws one 1200 x 900 picture with
+// putImageData as it loads, from a script after an inert block that makes up
+// the size, as the page's script comes after its module: what any page
+// showing that picture must at least do.
+function writeFloorPage(page, dir) {
+  const head = '<!doctype html><html lang="es"><head><meta charset="utf-8"><title>suelo</title>' +
+    '<style>canvas { width: 100%; height: auto; }</style></head><body><canvas id="c" width="1200" height="900"></canvas>' +
+    '<script type="application/octet-stream">';
+  const tail = '</script><script>const c = document.getElementById("c"); const image = new ImageData(1200, 900);' +
+    'new Uint32Array(image.data.buffer).fill(0xff808080); c.getContext("2d").putImageData(image, 0, 0);' +
+    'performance.mark("floor-drawn");</script></body></html>';
+  const size = fs.statSync(page).size;
+  const file = path.join(dir, 'floor.html');
+  fs.writeFileSync(file, head + 'A'.repeat(Math.max(0, size - head.length - tail.length)) + tail);
+  return file;
+}
+
+// One load in a context of its own: when the mark was set, and whether the
+// first paint came after it.
+async function timeLoad(browser, url, mark) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport(VIEWPORT);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction((name) => performance.getEntriesByName(name).length > 0 &&
+                                         performance.getEntriesByName('first-paint').length > 0, {}, mark);
+    return await page.evaluate((name) => ({
+      drawn: performance.getEntriesByName(name)[0].startTime,
+      painted: performance.getEntriesByName('first-paint')[0].startTime,
+    }), mark);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   const url = pathToFileURL(pageFile).href;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bandas-web-bench-'));
+  const floorUrl = pathToFileURL(writeFloorPage(pageFile, work)).href;
   console.log(`page: ${pageFile}, ${fs.statSync(pageFile).size} bytes (at most 65536)`);
-  const browser = await session.start();
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  let browser;
   try {
-    console.log(`Chromium ${browser.version}, headless, software drawing (--disable-gpu)`);
-    const firstPreviews = [];
+    browser = await puppeteer().launch({ executablePath: chromiumPath, headless: true, args,
+                                         userDataDir: path.join(work, 'profile') });
+  } catch (error) {
+    console.log(`SKIPPED: Chromium at ${chromiumPath} cannot start: ${String(error.message).split('\n')[0]}`);
+    fs.rmSync(work, { recursive: true, force: true });
+    process.exit(77);
+  }
+  try {
+    console.log(`Chromium ${await browser.version()}, headless, software drawing (--disable-gpu)`);
+    const pageLoads = [];
+    const floorLoads = [];
     for (let i = 0; i < LOADS; i++) {
-      const page = await browser.open(url);
-      firstPreviews.push(await page.evaluate(() => performance.getEntriesByName('bandas-first-preview')[0].startTime));
-      await page.close();
+      floorLoads.push(await timeLoad(browser, floorUrl, 'floor-drawn'));
+      pageLoads.push(await timeLoad(browser, url, 'bandas-first-preview'));
     }
-    console.log(`page opened from disk -> first preview drawn: median ${ms(median(firstPreviews))} ` +
-                `over ${LOADS} fresh loads (first ${ms(firstPreviews[0])})`);
+    const pageMs = median(pageLoads.map((load) => load.drawn));
+    const floorMs = median(floorLoads.map((load) => load.drawn));
+    const beforePaint = pageLoads.filter((load) => load.drawn <= load.painted).length;
+    console.log(`page opened from disk -> fitted preview drawn: median ${ms(pageMs)}; the floor page ` +
+                `(same size, one 1200 x 900 putImageData) ${ms(floorMs)}; ${LOADS} fresh loads of each, alternating`);
+    // Each load against the floor's load just before it: the machine's
+    // slower and faster moments fall on both sides of one ratio.
+    const ratios = pageLoads.map((load, i) => load.drawn / floorLoads[i].drawn);
+    console.log(`first preview / floor = ${median(ratios).toFixed(2)}, the median of ${LOADS} pairs (goal <= 1.2); ` +
+                `the preview was drawn by the first paint in ${beforePaint} of ${LOADS} loads`);
 
-    const page = await browser.open(url);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(VIEWPORT);
+    await page.goto(url, { waitUntil: 'load' });
     const { first, times } = await page.evaluate(timeListChanges, { changes: CHANGES, warmUpMs: WARM_UP_MS });
-    console.log(`one change of a width list -> picture in the preview canvas: median ${ms(median(times))} ` +
-                `over ${CHANGES} changes (goal <= 4 ms); the first change after opening ${ms(first)}`);
+    console.log(`one change of a width list -> fitted view drawn: median ${ms(median(times))} ` +
+                `over ${CHANGES} changes (goal <= 2 ms); the first change after opening ${ms(first)}`);
 
     await compareRenders(page);
   } finally {
     await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
   }
 }
 

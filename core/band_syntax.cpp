@@ -29,8 +29,10 @@ std::optional<int> ReadWidth(std::string_view text) {
   return value;
 }
 
+}  // namespace
+
 // RRGGBB as typed, stored the other way round: 0x00BBGGRR.
-std::optional<COLORREF> ReadColour(std::string_view text) {
+std::optional<COLORREF> ReadBandColour(std::string_view text) {
   if (!text.empty() && text[0] == '#') text.remove_prefix(1);
   if (text.size() != kColourDigits) return std::nullopt;
   COLORREF rgb = 0;
@@ -42,14 +44,12 @@ std::optional<COLORREF> ReadColour(std::string_view text) {
   return ColorFromRgb(rgb);
 }
 
-}  // namespace
-
 std::variant<Band, BandTextError> ReadBandText(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return BandTextError::kNotABand;
   const std::optional<int> width = ReadWidth(text.substr(0, colon));
   if (!width) return BandTextError::kBadWidth;
-  const std::optional<COLORREF> colour = ReadColour(text.substr(colon + 1));
+  const std::optional<COLORREF> colour = ReadBandColour(text.substr(colon + 1));
   if (!colour) return BandTextError::kBadColour;
   return Band{*colour, static_cast<std::int16_t>(*width)};
 }

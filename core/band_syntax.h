@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,10 @@ enum class BandTextError {
 };
 
 std::variant<Band, BandTextError> ReadBandText(std::string_view text);
+
+// COLOUR alone, as a band's colour is written (six hex digits red first, '#'
+// optional, either case); nothing when the text is not one.
+std::optional<COLORREF> ReadBandColour(std::string_view text);
 
 // "10:C82850": the width without leading zeros, the colour in capitals
 // without '#', which ReadBandText reads back as the same band.

@@ -1,10 +1,12 @@
 // The WebAssembly module's entry points: the dialog's band table, its picture
 // and the link syntax, over the same core as the desktop program.
 //
-// Load with WebAssembly.instantiate(bytes, {}) (the module imports nothing)
-// and call _initialize() once before anything else. Any call that allocates
-// (render, text buffer, reading or writing bands) may grow memory: take a
-// fresh view of memory.buffer after it. Memory is capped at 64 MiB; the
+// Load with new WebAssembly.Instance(new WebAssembly.Module(bytes), {}) (the
+// module imports nothing) and call _initialize() once before anything else.
+// Any call that allocates (a render, the fitted rows, the text buffer, reading
+// or writing bands) may grow memory: take a fresh view of memory.buffer after
+// it. Memory starts large enough for the fitted rows of any screen, so a
+// page's first picture does not grow it; it is capped at 64 MiB. The exact
 // picture's buffers take about 11 MB, kept from one render to the next.
 //
 //   void bandas_reset()                 the dialog's defaults: every slot 5 px,
@@ -15,8 +17,18 @@
 //                                       input gives it; other slots ignored
 //   int bandas_get_width(int slot)      unsigned bandas_get_rgb(int slot)
 //                                       0 for a slot outside 1..7
-//   int bandas_render()                 draws the table as "Crear" does; 1, or
-//                                       0 when the memory cannot be had
+//   int bandas_render()                 draws the table as "Crear" does and
+//                                       makes both the BMP file and the RGBA
+//                                       picture; 1, or 0 when the memory cannot
+//                                       be had
+//   int bandas_render_preview()         the same without the BMP file
+//   const unsigned char* bandas_fit_rows(int height)
+//                                       the picture's 900 rows fitted into
+//                                       `height` rows: RGBA, one pixel per row,
+//                                       each the area average of the picture
+//                                       rows it covers (every picture row is
+//                                       one colour); null for a height outside
+//                                       1..16384 or when memory cannot be had
 //   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
 //                                       the BMP file of the last render
 //   const unsigned char* bandas_preview_pixels()
@@ -36,6 +48,10 @@
 //                                       names; 0 for code 4
 //   unsigned bandas_write_bands()       the current bands as that text into the
 //                                       text buffer; its length (0: no memory)
+//   int bandas_read_colour(unsigned length)
+//                                       the text buffer's first length bytes
+//                                       read as a band's colour: 0xRRGGBB, or
+//                                       -1 when they are not one
 #include "web/module.h"
 
 #include <cstdint>
@@ -72,6 +88,12 @@ CanvasPtr g_canvas;
 HeapArray<std::uint8_t> g_bmp;
 std::size_t g_bmpSize;
 HeapArray<std::uint8_t> g_preview;
+
+// The picture one pixel wide: the same renderer's rows, for the fitted view,
+// without drawing 1200 pixels a row.
+CanvasPtr g_column;
+HeapArray<std::uint8_t> g_fit;
+int g_fitRoom;
 
 HeapArray<char> g_text;
 std::size_t g_textRoom;
@@ -178,6 +200,56 @@ bool HaveTextRoom(std::size_t size) {
   return true;
 }
 
+constexpr int kMaxFitHeight = 16384;
+
+bool HaveFitMemory(int height) {
+  if (!g_column) g_column = CreateCanvas(1, kPictureHeight);
+  if (!g_column) return false;
+  if (g_fit && height <= g_fitRoom) return true;
+  g_fit = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(height) * kPreviewBytesPerPixel);
+  g_fitRoom = g_fit ? height : 0;
+  return static_cast<bool>(g_fit);
+}
+
+// Picture row r spans [r * height, (r + 1) * height) and fitted row y spans
+// [y * 900, (y + 1) * 900) on one scale, so every overlap is a whole number
+// and each fitted row's weights add up to exactly 900.
+void FitRows(const Canvas& column, int height, std::uint8_t* out) {
+  const long long pictureRows = column.height;
+  long long r = 0;
+  for (long long y = 0; y < height; ++y, out += kPreviewBytesPerPixel) {
+    const long long top = y * pictureRows;
+    const long long bottom = top + pictureRows;
+    std::uint32_t sum[3] = {0, 0, 0};
+    while ((r + 1) * height <= top) ++r;
+    for (long long row = r; row < pictureRows && row * height < bottom; ++row) {
+      const long long from = row * height > top ? row * height : top;
+      const long long to = (row + 1) * height < bottom ? (row + 1) * height : bottom;
+      const std::uint8_t* bgr =
+          column.pixels.get() + static_cast<std::size_t>(column.height - 1 - row) * column.stride;
+      for (int c = 0; c < 3; ++c) sum[c] += static_cast<std::uint32_t>(bgr[2 - c] * (to - from));
+    }
+    for (int c = 0; c < 3; ++c) {
+      out[c] = static_cast<std::uint8_t>((sum[c] + pictureRows / 2) / pictureRows);
+    }
+    out[3] = 0xFF;
+  }
+}
+
+// The table drawn into the picture's canvas, which nothing has encoded yet.
+bool DrawPicture() {
+  g_bmpSize = 0;
+  if (!HavePictureMemory()) return false;
+  ClearCanvas(g_canvas.get());
+  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
+  return true;
+}
+
+// A length past the buffer reads as no text at all.
+std::string_view TextOf(unsigned length) {
+  return g_text && length <= g_textRoom ? std::string_view(g_text.get(), length) : std::string_view();
+}
+
 int CodeOf(BandTextError error) {
   switch (error) {
     case BandTextError::kNotABand: return kNotABand;
@@ -217,15 +289,26 @@ int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; 
 unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
 
 int bandas_render() {
-  g_bmpSize = 0;
-  if (!HavePictureMemory()) return 0;
-  ClearCanvas(g_canvas.get());
-  RenderStripes(g_canvas.get(), GetBandTable(), GetBandCount());
+  if (!DrawPicture()) return 0;
   BufferSink sink(g_bmp.get(), BmpFileSize(*g_canvas));
   if (!WriteBmp(*g_canvas, sink)) return 0;
   g_bmpSize = sink.used();
   FillPreview(*g_canvas, g_preview.get());
   return 1;
+}
+
+int bandas_render_preview() {
+  if (!DrawPicture()) return 0;
+  FillPreview(*g_canvas, g_preview.get());
+  return 1;
+}
+
+const unsigned char* bandas_fit_rows(int height) {
+  if (height < 1 || height > kMaxFitHeight || !HaveFitMemory(height)) return nullptr;
+  ClearCanvas(g_column.get());
+  RenderStripes(g_column.get(), GetBandTable(), GetBandCount());
+  FitRows(*g_column, height, g_fit.get());
+  return g_fit.get();
 }
 
 const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
@@ -237,9 +320,7 @@ const unsigned char* bandas_preview_pixels() { return g_preview.get(); }
 char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get() : nullptr; }
 
 int bandas_read_bands(unsigned length) {
-  // A length past the buffer reads as no text at all.
-  const std::string_view text =
-      g_text && length <= g_textRoom ? std::string_view(g_text.get(), length) : std::string_view();
+  const std::string_view text = TextOf(length);
   const auto read = ReadBandList(text, kBandSeparator);
   if (const auto* error = std::get_if<BandListError>(&read)) {
     g_errorBand = error->band;
@@ -264,4 +345,10 @@ unsigned bandas_write_bands() {
   if (!HaveTextRoom(text.size())) return 0;
   std::memcpy(g_text.get(), text.data(), text.size());
   return static_cast<unsigned>(text.size());
+}
+
+int bandas_read_colour(unsigned length) {
+  const std::string_view text = TextOf(length);
+  const auto colour = ReadBandColour(text);
+  return colour ? static_cast<int>(RgbOf(*colour)) : -1;
 }

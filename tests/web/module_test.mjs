@@ -243,6 +243,9 @@ test('the module imports nothing and exports the whole interface', () => {
     'bandas_read_bands',
     'bandas_error_band',
     'bandas_write_bands',
+    'bandas_render_preview',
+    'bandas_fit_rows',
+    'bandas_read_colour',
   ]) {
     assert.ok(exported.includes(name), `${name} is not exported`);
   }
@@ -274,4 +277,103 @@ test('memory that cannot be had is a null buffer or a failed render, and no cras
   assert.equal(module.bandas_bmp_size(), 0);
   assert.equal(readBands(module, '10:C82850,12:2060A0'), 0);
   assert.equal(writeBands(module), '10:C82850,12:2060A0');
+});
+
+// The command line's colour reader decides: the module takes a colour exactly
+// when bandas-cli takes it as a band's colour.
+test("a colour is read as the command line reads one, and refused where it refuses", () => {
+  const module = load();
+  const cases = [
+    ['C82850', 0xc82850],
+    ['#c82850', 0xc82850],
+    ['#FfEeDd', 0xffeedd],
+    ['000000', 0x000000],
+    ['', -1],
+    ['#', -1],
+    ['12345', -1],
+    ['1234567', -1],
+    ['##123456', -1],
+    ['12345G', -1],
+    [' 123456', -1],
+    ['0x1234', -1],
+    ['\u0661\u0662\u0663456', -1],
+  ];
+  for (const [text, rgb] of cases) {
+    const before = table(module);
+    assert.equal(module.bandas_read_colour(setText(module, text)), rgb, JSON.stringify(text));
+    assert.deepEqual(table(module), before, `${JSON.stringify(text)}: reading a colour sets nothing`);
+    let cliTakes = true;
+    try {
+      execFileSync(cliFile, ['-o', '-', `5:${text}`, '5:000000'], { stdio: ['ignore', 'ignore', 'ignore'] });
+    } catch (error) {
+      cliTakes = false;
+    }
+    assert.equal(rgb >= 0, cliTakes, `${JSON.stringify(text)}: bandas-cli ${cliTakes ? 'takes' : 'refuses'} it`);
+  }
+  const room = setText(module, 'C82850');
+  assert.equal(module.bandas_read_colour(room + 100_000_000), -1, 'a length beyond the buffer reads nothing');
+});
+
+// Each fitted row is the area average of the picture rows it covers, worked
+// out here in floating point from bandas-cli's file: a fitted row may be off
+// by one step of rounding, no more.
+test("the fitted rows are the area average of the picture's rows", () => {
+  const module = load();
+  const pictures = [
+    ['2:000000', '3:FFFFFF', '2:C82850', '5:2060A0', '2:00FF00'],
+    ['50:010203', '50:FFFFFE'],
+    ['2:0000FF', '2:FF0000'],
+  ];
+  for (const bands of pictures) {
+    assert.equal(readBands(module, bands.join(',')), 0);
+    const bmp = execFileSync(cliFile, ['-o', '-', ...bands], { maxBuffer: 2 * BMP_SIZE });
+    const rowColour = (y) => {
+      const at = PIXELS_AT + (HEIGHT - 1 - y) * ROW_BYTES;
+      return [bmp[at + 2], bmp[at + 1], bmp[at]];
+    };
+    for (const height of [1, 7, 225, 337, 552, 899, 900, 901, 1104, 2000]) {
+      const start = module.bandas_fit_rows(height);
+      assert.notEqual(start, 0, `${height} rows`);
+      const fitted = bytesAt(module, start, height * 4);
+      for (let y = 0; y < height; ++y) {
+        const top = (y * HEIGHT) / height;
+        const bottom = ((y + 1) * HEIGHT) / height;
+        const sum = [0, 0, 0];
+        for (let row = Math.floor(top); row < Math.min(HEIGHT, Math.ceil(bottom)); ++row) {
+          const weight = Math.min(bottom, row + 1) - Math.max(top, row);
+          rowColour(row).forEach((value, c) => { sum[c] += value * weight; });
+        }
+        const expected = sum.map((value) => value / (bottom - top));
+        for (let c = 0; c < 3; ++c) {
+          if (Math.abs(fitted[4 * y + c] - expected[c]) > 0.5 + 1e-9) {
+            assert.fail(`${bands.join(' ')} in ${height} rows: row ${y} is ${fitted.slice(4 * y, 4 * y + 4)}, ` +
+                        `the area average ${expected.map((v) => v.toFixed(2))}`);
+          }
+        }
+        assert.equal(fitted[4 * y + 3], 255);
+      }
+    }
+  }
+  for (const height of [0, -1, 16385]) assert.equal(module.bandas_fit_rows(height), 0, `${height} rows`);
+});
+
+// The page's first picture is the fitted view: it must not wait for memory
+// to grow, and the exact picture comes only when asked for.
+test("the first fitted view needs no more memory than the module starts with", () => {
+  const module = load();
+  const size = module.memory.buffer.byteLength;
+  assert.equal(readBands(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
+  writeBands(module);
+  assert.notEqual(module.bandas_fit_rows(16384), 0);
+  assert.equal(module.memory.buffer.byteLength, size);
+});
+
+test('the exact picture without the file is the same picture', () => {
+  const module = load();
+  assert.equal(readBands(module, '2:C82850,13:2060A0,50:FFFFFF'), 0);
+  assert.equal(module.bandas_render_preview(), 1);
+  assert.equal(module.bandas_bmp_size(), 0, 'no file was made');
+  const alone = Buffer.from(bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4));
+  assert.equal(module.bandas_render(), 1);
+  assert.ok(alone.equals(Buffer.from(bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4))));
 });

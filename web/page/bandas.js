@@ -4,10 +4,8 @@
 // the link and the command are drawn from it.
 (function () {
   const kSlots = 7;
-  const kMinCount = 2;
   const kMinWidth = 2;
   const kMaxWidth = 50;
-  const kDefaultWidth = 5;
   const kPictureWidth = 1200;
   const kPictureHeight = 900;
   const kFileName = 'prueba.bmp';
@@ -22,17 +20,28 @@
       'rojo primero (por ejemplo C82850).',
     4: () => 'debe haber de 2 a 7 bandas separadas por comas.',
   };
+  const kHexFault = 'No es un color: escribe seis cifras hexadecimales, como C82850.';
+  const kNoMemory = 'No hay memoria suficiente para dibujar la imagen.';
 
   const byId = (id) => document.getElementById(id);
   const countList = byId('band-count');
+  const fitBox = byId('fit-box');
+  const fit = byId('preview-fit');
   const preview = byId('preview');
+  const fullView = byId('full-view');
+  const zoom = byId('zoom');
   const note = byId('note');
   const command = byId('command');
   const copyStatus = byId('copy-status');
   const rows = [];
+  // The fitted rows, one pixel wide, before they are stretched across.
+  const column = document.createElement('canvas');
+  column.width = 1;
 
   let wasm = null;
   let previewImage = null;
+  // The fitted view's size in device pixels, and the ratio it was taken at.
+  let fitSize = { width: 0, height: 0, ratio: 0 };
 
   function addOption(list, value, text, selected) {
     const option = document.createElement('option');
@@ -42,46 +51,59 @@
     list.append(option);
   }
 
-  function buildControls() {
-    for (let n = kMinCount; n <= kSlots; n++) addOption(countList, n, `${n} colores`, n === kMinCount);
-    const template = byId('row-template').content;
+  // The rows are in the page as it is written, showing the defaults even with
+  // no script; only the width lists' other choices are added here.
+  function findControls() {
     for (let k = 1; k <= kSlots; k++) {
-      const row = template.firstElementChild.cloneNode(true);
-      const label = row.querySelector('.row-label');
-      const width = row.querySelector('.row-width');
-      const colorLabel = row.querySelector('.row-color-label');
-      const color = row.querySelector('.row-color');
-      label.textContent = `${k}º color`;
-      label.htmlFor = width.id = `band${k}-width`;
-      colorLabel.textContent = `Color de la banda ${k}`;
-      colorLabel.htmlFor = color.id = `band${k}-color`;
+      const width = byId(`band${k}-width`);
+      const chosen = Number(width.value);
+      width.textContent = '';
       for (let w = kMinWidth; w <= kMaxWidth; w++) {
-        addOption(width, w, `${String(w).padStart(2, '0')} px`, w === kDefaultWidth);
+        addOption(width, w, `${String(w).padStart(2, '0')} px`, w === chosen);
       }
-      byId('rows').append(row);
-      rows.push({ row, width, color });
+      rows.push({
+        row: width.closest('.row'),
+        width,
+        color: byId(`band${k}-color`),
+        hex: byId(`band${k}-hex`),
+        hexError: byId(`band${k}-hex-error`),
+      });
     }
   }
 
   // Rows past the count are disabled and keep their values, as in the dialog.
   function enableRows(count) {
-    rows.forEach(({ row, width, color }, i) => {
+    rows.forEach(({ row, width, color, hex }, i) => {
       const off = i + 1 > count;
       width.disabled = off;
       color.disabled = off;
+      hex.disabled = off;
       row.classList.toggle('off', off);
     });
   }
 
-  const hexOf = (rgb) => '#' + rgb.toString(16).padStart(6, '0');
+  const hexDigits = (rgb) => rgb.toString(16).padStart(6, '0').toUpperCase();
+
+  function markHex(k, valid) {
+    const { hex, hexError } = rows[k - 1];
+    if (valid) hex.removeAttribute('aria-invalid');
+    else hex.setAttribute('aria-invalid', 'true');
+    hexError.textContent = valid ? '' : kHexFault;
+  }
+
+  function showRow(k) {
+    const { width, color, hex } = rows[k - 1];
+    const rgb = wasm.bandas_get_rgb(k);
+    width.value = String(wasm.bandas_get_width(k));
+    color.value = '#' + hexDigits(rgb).toLowerCase();
+    hex.value = hexDigits(rgb);
+    markHex(k, true);
+  }
 
   function controlsFromModule() {
     const count = wasm.bandas_get_count();
     countList.value = String(count);
-    rows.forEach(({ width, color }, i) => {
-      width.value = String(wasm.bandas_get_width(i + 1));
-      color.value = hexOf(wasm.bandas_get_rgb(i + 1));
-    });
+    for (let k = 1; k <= kSlots; k++) showRow(k);
     enableRows(count);
   }
 
@@ -90,11 +112,52 @@
     note.hidden = text === '';
   }
 
-  function drawPreview() {
-    if (!wasm.bandas_render()) {
-      say('No hay memoria suficiente para dibujar la imagen.');
+  // Whole device pixels at the current ratio, the CSS size made to match, so
+  // that no engine scales the canvas again on its way to the screen.
+  function measureFit() {
+    const ratio = window.devicePixelRatio || 1;
+    const available = fitBox.getBoundingClientRect().width;
+    const width = Math.max(1, Math.floor(available * ratio));
+    const height = Math.max(1, Math.round((width * kPictureHeight) / kPictureWidth));
+    if (width === fitSize.width && height === fitSize.height && ratio === fitSize.ratio) return false;
+    fitSize = { width, height, ratio };
+    fit.width = width;
+    fit.height = height;
+    fit.style.width = `${width / ratio}px`;
+    fit.style.height = `${height / ratio}px`;
+    column.height = height;
+    return true;
+  }
+
+  // Each device row the area average of the picture rows it covers (the
+  // module's box filter), stretched across unsmoothed: every row of the
+  // picture is one colour, so nothing else is lost.
+  function drawFit() {
+    const { width, height } = fitSize;
+    const start = wasm.bandas_fit_rows(height);
+    if (!start) {
+      say(kNoMemory);
       return false;
     }
+    const pixels = new Uint8ClampedArray(wasm.memory.buffer, start, height * 4);
+    column.getContext('2d').putImageData(new ImageData(pixels, 1, height), 0, 0);
+    const context = fit.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(column, 0, 0, 1, height, 0, 0, width, height);
+    return true;
+  }
+
+  // The exact picture, only while the 100 % view shows it (or for printing).
+  function drawExact() {
+    if (!wasm.bandas_render_preview()) {
+      say(kNoMemory);
+      return false;
+    }
+    putPicture();
+    return true;
+  }
+
+  function putPicture() {
     // Rendering may have grown memory, which detaches the old view.
     const buffer = wasm.memory.buffer;
     const start = wasm.bandas_preview_pixels();
@@ -103,7 +166,12 @@
       previewImage = new ImageData(pixels, kPictureWidth, kPictureHeight);
     }
     preview.getContext('2d').putImageData(previewImage, 0, 0);
-    return true;
+  }
+
+  const zoomed = () => zoom.getAttribute('aria-pressed') === 'true';
+
+  function drawPreview() {
+    return zoomed() ? drawExact() : drawFit();
   }
 
   function bandsText() {
@@ -113,9 +181,20 @@
     return new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, start, length));
   }
 
+  // An engine that cannot size a text area to its text (CSS field-sizing)
+  // gets its height set here, so that the whole command shows, wrapped.
+  const commandSizesItself = window.CSS && CSS.supports('field-sizing', 'content');
+
+  function fitCommandHeight() {
+    if (commandSizesItself) return;
+    command.style.height = 'auto';
+    command.style.height = `${command.scrollHeight + command.offsetHeight - command.clientHeight}px`;
+  }
+
   function showCommand(text) {
     command.value = text === '' ? kCli : `${kCli} ${text.split(',').join(' ')}`;
     copyStatus.textContent = '';
+    fitCommandHeight();
   }
 
   function refresh() {
@@ -143,6 +222,15 @@
     return text.length > 60 ? text.slice(0, 57) + '…' : text;
   }
 
+  // The text into the module's text buffer; its length, or -1 with no memory.
+  function putText(text) {
+    const bytes = new TextEncoder().encode(text);
+    const start = wasm.bandas_text_buffer(bytes.length);
+    if (!start) return -1;
+    new Uint8Array(wasm.memory.buffer, start, bytes.length).set(bytes);
+    return bytes.length;
+  }
+
   // Reads the link with the module's band reader; anything it refuses leaves
   // the dialog's defaults and says why.
   function applyFragment() {
@@ -150,18 +238,14 @@
     wasm.bandas_reset();
     let fault = '';
     if (text !== '') {
-      const bytes = new TextEncoder().encode(text);
-      const start = wasm.bandas_text_buffer(bytes.length);
-      if (!start) {
+      const length = putText(text);
+      const code = length < 0 ? -1 : wasm.bandas_read_bands(length);
+      if (code < 0) {
         fault = 'no hay memoria suficiente para leerlo.';
-      } else {
-        new Uint8Array(wasm.memory.buffer, start, bytes.length).set(bytes);
-        const code = wasm.bandas_read_bands(bytes.length);
-        if (code !== 0) {
-          wasm.bandas_reset();
-          const describe = kLinkFaults[code] || (() => 'no se puede leer.');
-          fault = describe(wasm.bandas_error_band());
-        }
+      } else if (code !== 0) {
+        wasm.bandas_reset();
+        const describe = kLinkFaults[code] || (() => 'no se puede leer.');
+        fault = describe(wasm.bandas_error_band());
       }
     }
     controlsFromModule();
@@ -180,18 +264,44 @@
     refresh();
   }
 
-  function onRowChoice(k) {
-    const { width, color } = rows[k - 1];
-    const pixels = Number(width.value);
-    const rgb = parseInt(color.value.slice(1), 16);
-    if (pixels === wasm.bandas_get_width(k) && rgb === wasm.bandas_get_rgb(k)) return;
+  function setBand(k, pixels, rgb) {
+    if (pixels === wasm.bandas_get_width(k) && rgb === wasm.bandas_get_rgb(k)) return false;
     wasm.bandas_set_band(k, pixels, rgb);
     say('');
     refresh();
+    return true;
+  }
+
+  function onRowChoice(k) {
+    const { width, color, hex } = rows[k - 1];
+    const rgb = parseInt(color.value.slice(1), 16);
+    if (setBand(k, Number(width.value), rgb)) {
+      hex.value = hexDigits(rgb);
+      markHex(k, true);
+    }
+  }
+
+  // The code as the command line reads a colour, by the module's own reader;
+  // what it refuses is marked and changes nothing.
+  function onHexEntry(k) {
+    const { hex } = rows[k - 1];
+    const length = putText(hex.value.trim());
+    const rgb = length < 0 ? -1 : wasm.bandas_read_colour(length);
+    if (rgb < 0) {
+      markHex(k, false);
+      return;
+    }
+    setBand(k, wasm.bandas_get_width(k), rgb);
+    showRow(k);
+    followInAddress();
   }
 
   function create() {
-    if (!drawPreview()) return;
+    if (!wasm.bandas_render()) {
+      say(kNoMemory);
+      return;
+    }
+    if (zoomed()) putPicture();
     const bytes = new Uint8Array(wasm.memory.buffer, wasm.bandas_bmp_bytes(), wasm.bandas_bmp_size());
     const url = URL.createObjectURL(new Blob([bytes.slice()], { type: 'image/bmp' }));
     const link = document.createElement('a');
@@ -202,6 +312,15 @@
     link.remove();
     // The download has taken its copy long before this.
     setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function toggleZoom() {
+    const on = !zoomed();
+    zoom.setAttribute('aria-pressed', String(on));
+    fullView.hidden = !on;
+    fitBox.hidden = on;
+    if (!on) measureFit();
+    drawPreview();
   }
 
   async function copyCommand() {
@@ -224,18 +343,57 @@
     copyStatus.textContent = copied ? 'Orden copiada.' : 'Orden seleccionada: cópiala con Ctrl+C.';
   }
 
+  // On paper: the exact picture, and each band in words beside its colour.
+  function prepareForPrint() {
+    drawExact();
+    const list = byId('print-bands');
+    list.textContent = '';
+    for (let k = 1; k <= wasm.bandas_get_count(); k++) {
+      const item = document.createElement('li');
+      const swatch = document.createElement('span');
+      const rgb = hexDigits(wasm.bandas_get_rgb(k));
+      swatch.className = 'swatch';
+      swatch.style.backgroundColor = `#${rgb}`;
+      item.append(swatch, `${wasm.bandas_get_width(k)} px, color ${rgb}`);
+      list.append(item);
+    }
+  }
+
+  function redrawFitIfResized() {
+    if (!zoomed() && measureFit()) drawFit();
+    fitCommandHeight();
+  }
+
+  // A new pixel ratio (the page zoomed, the window moved to another screen)
+  // may leave the CSS size as it was, so it is watched apart from resizing.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener('change', () => {
+      redrawFitIfResized();
+      watchPixelRatio();
+    }, { once: true });
+  }
+
   function listen() {
     for (const type of ['input', 'change']) countList.addEventListener(type, onCountChoice);
     countList.addEventListener('change', followInAddress);
-    rows.forEach(({ width, color }, i) => {
+    rows.forEach(({ width, color, hex }, i) => {
       for (const control of [width, color]) {
         for (const type of ['input', 'change']) control.addEventListener(type, () => onRowChoice(i + 1));
         control.addEventListener('change', followInAddress);
       }
+      hex.addEventListener('change', () => onHexEntry(i + 1));
+      hex.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') onHexEntry(i + 1);
+      });
     });
     byId('create').addEventListener('click', create);
     byId('copy').addEventListener('click', copyCommand);
+    zoom.addEventListener('click', toggleZoom);
     window.addEventListener('hashchange', applyFragment);
+    window.addEventListener('beforeprint', prepareForPrint);
+    new ResizeObserver(redrawFitIfResized).observe(fitBox);
+    watchPixelRatio();
   }
 
   function moduleBytes() {
@@ -245,28 +403,29 @@
     return bytes;
   }
 
-  function setControlsUsable(usable) {
-    countList.disabled = !usable;
-    byId('create').disabled = !usable;
-    if (!usable) enableRows(0);
+  // The controls are disabled as the page is written: only a working module
+  // enables them.
+  function enableControls() {
+    for (const id of ['band-count', 'create', 'zoom', 'copy']) byId(id).disabled = false;
   }
 
-  async function start() {
-    buildControls();
-    setControlsUsable(false);
+  // Everything before the first preview is synchronous, so that the picture
+  // is there in the first frame the browser paints.
+  function start() {
+    findControls();
     try {
-      const { instance } = await WebAssembly.instantiate(moduleBytes(), {});
-      wasm = instance.exports;
+      wasm = new WebAssembly.Instance(new WebAssembly.Module(moduleBytes()), {}).exports;
       wasm._initialize();
     } catch (e) {
       say('Este navegador no puede ejecutar el dibujo de la imagen (WebAssembly): ' +
           'prueba con uno más reciente.');
       return;
     }
-    setControlsUsable(true);
-    listen();
+    enableControls();
+    measureFit();
     applyFragment();
     performance.mark('bandas-first-preview');
+    listen();
   }
 
   start();

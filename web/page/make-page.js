@@ -3,6 +3,7 @@
 // script and module inline, so that it works opened straight from disk. The
 // bytes depend on the inputs only (no time, no paths), so a release is
 // reproducible.
+const crypto = require('crypto');
 const fs = require('fs');
 
 function fail(message) {
@@ -29,9 +30,30 @@ function replaceOnce(text, place, by) {
   return text.slice(0, at) + by + text.slice(at + place.length);
 }
 
+const style = `\n${css}`;
+const script = `\n${js}`;
+const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// The page runs its own script and style and nothing else: no inline code
+// but these two, no request anywhere. 'wasm-unsafe-eval' lets it compile its
+// module; the manifest and service worker lines serve a hosted copy of the
+// page and mean nothing opened from disk.
+const policy = [
+  ['default-src', "'none'"],
+  ['script-src', hash(script), "'wasm-unsafe-eval'"],
+  ['style-src', hash(style)],
+  ['img-src', 'data:'],
+  ['manifest-src', "'self'"],
+  ['worker-src', "'self'"],
+  ['base-uri', "'none'"],
+  ['form-action', "'none'"],
+].map((directive) => directive.join(' ')).join('; ');
+
 let page = read(htmlFile);
-page = replaceOnce(page, '<link rel="stylesheet" href="bandas.css">', `<style>\n${css}</style>`);
-page = replaceOnce(page, '<script src="bandas.js"></script>', `<script>\n${js}</script>`);
+page = replaceOnce(page, '<!-- Content-Security-Policy -->',
+                   `<meta http-equiv="Content-Security-Policy" content="${policy}">`);
+page = replaceOnce(page, '<link rel="stylesheet" href="bandas.css">', `<style>${style}</style>`);
+page = replaceOnce(page, '<script src="bandas.js"></script>', `<script>${script}</script>`);
 page = replaceOnce(
   page,
   '<script id="bandas-module" type="application/octet-stream"></script>',

@@ -1,0 +1,156 @@
+'use strict';
+// What the three engines' adapters share: how a start-up fails, which
+// requests a page from disk may make, how a download is picked up from the
+// browser's folder, and the page calls that are the same script everywhere.
+const fs = require('node:fs');
+const path = require('node:path');
+const { decodePng } = require('../png');
+
+// The engine cannot run on this machine (exit 77), as against a set-up
+// failure of ours (exit 1).
+class CannotStart extends Error {}
+class SetUpFailed extends Error {}
+
+const isLocal = (url) => /^(file|data|blob|about):/.test(url);
+
+// A request the page may make: from disk nothing but local URLs; a page
+// opened from a server also its own origin.
+function allowedRequest(url, origin) {
+  return isLocal(url) || (origin !== undefined && new URL(url).origin === origin);
+}
+
+function requireNpm(name) {
+  try {
+    return require(name);
+  } catch (error) {
+    throw new SetUpFailed(`${name} is not installed in tests/web (npm ci --ignore-scripts there; ` +
+                          `the test fixture web.npm does it): ${error.message.split('\n')[0]}`);
+  }
+}
+
+// A folder of the run's own, made now.
+function folder(work, name) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  return dir;
+}
+
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Names a browser gives a file while it is still writing it.
+const PARTIAL = /\.(part|crdownload|download|wkdownload)$/;
+// A browser's own files in the folder (WebKit's HOME) start with a dot.
+const files = (dir) => fs.readdirSync(dir).filter((name) => !name.startsWith('.'));
+
+// The one file that `activate` makes the browser save into `dir`, once no
+// partial file is left and its size has held still.
+async function downloadInto(dir, activate, timeoutMs = 30000) {
+  for (const name of files(dir)) fs.rmSync(path.join(dir, name), { recursive: true, force: true });
+  await activate();
+  const until = Date.now() + timeoutMs;
+  let last = '';
+  while (Date.now() < until) {
+    await delay(100);
+    const names = files(dir);
+    const done = names.filter((name) => !PARTIAL.test(name));
+    if (done.length === 1 && done.length === names.length) {
+      const size = fs.statSync(path.join(dir, done[0])).size;
+      const seen = `${done[0]} ${size}`;
+      if (size > 0 && seen === last) return { name: done[0], bytes: fs.readFileSync(path.join(dir, done[0])) };
+      last = seen;
+    } else {
+      last = '';
+    }
+  }
+  throw new Error(`no download finished in ${timeoutMs / 1000} s; ${dir} holds: ${files(dir).join(', ') || 'nothing'}`);
+}
+
+const FIRST_PREVIEW_MS = 20000;
+
+// A new tab of `engine` at `url` (a page from a server may also ask its own
+// origin), once the page has its first preview on screen: { raw, page }.
+async function openTab(engine, url, options = {}) {
+  const origin = /^https?:/.test(url) ? new URL(url).origin : undefined;
+  const tab = await engine.newTab({ ...options, origin });
+  try {
+    await tab.raw.goto(url);
+    const until = Date.now() + FIRST_PREVIEW_MS;
+    while (!(await tab.raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0))) {
+      if (Date.now() > until) throw new Error(`${url}: no first preview in ${FIRST_PREVIEW_MS / 1000} s`);
+      await delay(25);
+    }
+  } catch (error) {
+    await tab.raw.close().catch(() => {});
+    throw error;
+  }
+  return tab;
+}
+
+// How a script that drives an engine ends when the engine would not start
+// or was not set up.
+function exitForStart(error, who) {
+  if (error instanceof CannotStart) {
+    console.log(`SKIPPED: ${error.message}`);
+    process.exit(77);
+  }
+  console.error(error instanceof SetUpFailed ? `SET-UP FAILED: ${error.message}` : `${who}: ${error.stack || error}`);
+  process.exit(1);
+}
+
+const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
+
+// The page object of the cases over an adapter's few primitives.
+function casePage(raw, downloadDir) {
+  const page = {
+    evaluate: (fn, arg) => raw.evaluate(fn, arg),
+    // A user's pick: the option's value, then input and change, as the
+    // browser sends them.
+    select: (selector, value) => raw.evaluate(({ selector, value }) => {
+      const list = document.querySelector(selector);
+      if (!list) throw new Error(`no ${selector}`);
+      if (!Array.from(list.options).some((option) => option.value === value)) {
+        throw new Error(`${selector} has no option ${value}`);
+      }
+      list.value = value;
+      list.dispatchEvent(new Event('input', { bubbles: true }));
+      list.dispatchEvent(new Event('change', { bubbles: true }));
+    }, { selector, value }),
+    // The colour chooser is the system's own window: what it does on a
+    // choice is set the value and send input and change.
+    setColor: (selector, colour) => raw.evaluate(({ selector, colour }) => {
+      const input = document.querySelector(selector);
+      if (!input) throw new Error(`no ${selector}`);
+      input.value = colour;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, { selector, colour }),
+    async type(selector, text) {
+      await raw.focus(selector);
+      await raw.evaluate((selector) => {
+        const field = document.querySelector(selector);
+        if (typeof field.select === 'function') field.select();
+      }, selector);
+      await raw.typeText(text);
+    },
+    press: (key) => raw.press(key),
+    focus: (selector) => raw.focus(selector),
+    click: (selector) => raw.click(selector),
+    download: (activate) => downloadInto(downloadDir, activate),
+    async screenshot() {
+      return decodePng(await raw.screenshotPng());
+    },
+    resize: (width, height) => raw.resize(width, height),
+    async axe(options = {}) {
+      if (!fs.existsSync(AXE)) throw new SetUpFailed(`no axe-core at ${AXE} (npm ci in tests/web)`);
+      await raw.evaluateSource(fs.readFileSync(AXE, 'utf8'));
+      return raw.evaluate(async (options) => (await window.axe.run(document, options)).violations, options);
+    },
+    close: () => raw.close(),
+  };
+  if (raw.cdp) page.cdp = raw.cdp;
+  return page;
+}
+
+module.exports = {
+  CannotStart, SetUpFailed, openTab, exitForStart, isLocal, allowedRequest, requireNpm, folder, delay, downloadInto, casePage,
+};

@@ -1,0 +1,84 @@
+'use strict';
+// Chromium (over CDP) and Firefox (over WebDriver BiDi) through
+// puppeteer-core, which brings no browser: the system's is driven. Each
+// engine's file gives only how its browser starts.
+const { CannotStart, allowedRequest, requireNpm, casePage } = require('./common');
+
+// Puppeteer's launch error carries the browser's whole log: the first lines
+// say how it ended.
+function firstLines(error) {
+  return String(error.message).split('\n').map((line) => line.trim()).filter(Boolean).slice(0, 6).join('\n  ');
+}
+
+async function launch({ name, options, afterLaunch, features, downloadDir }) {
+  const puppeteer = requireNpm('puppeteer-core');
+  let browser;
+  try {
+    browser = await puppeteer.launch({ headless: true, defaultViewport: null, ...options });
+  } catch (error) {
+    throw new CannotStart(`${name} at ${options.executablePath} cannot start:\n  ${firstLines(error)}`);
+  }
+  const problems = [];
+  try {
+    if (afterLaunch) await afterLaunch(browser);
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
+
+  async function newTab({ width = 1280, height = 800, deviceScaleFactor = 1, origin } = {}) {
+    const page = await browser.newPage();
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warn') {
+        problems.push(`console ${message.type()}: ${message.text()}`);
+      }
+    });
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message || error}`));
+    // Every request is seen and any the page may not make is refused.
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.isInterceptResolutionHandled()) return;
+      if (allowedRequest(request.url(), origin)) return request.continue();
+      problems.push(`network request refused: ${request.url()}`);
+      return request.abort();
+    });
+    let viewport = { width, height, deviceScaleFactor };
+    await page.setViewport(viewport);
+    const raw = {
+      goto: (url) => page.goto(url, { waitUntil: 'load' }),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+      evaluateSource: (source) => page.evaluate(`${source}\n;undefined`),
+      focus: (selector) => page.focus(selector),
+      click: (selector) => page.click(selector),
+      typeText: (text) => page.keyboard.type(text),
+      async press(key) {
+        // The space bar is ' ' to both protocols.
+        const keys = key.split('+').map((k) => (k === 'Space' ? ' ' : k));
+        for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
+        await page.keyboard.press(keys[keys.length - 1]);
+        for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
+      },
+      screenshotPng: async () => Buffer.from(await page.screenshot({ type: 'png' })),
+      async resize(newWidth, newHeight) {
+        viewport = { ...viewport, width: newWidth, height: newHeight };
+        await page.setViewport(viewport);
+      },
+      close: async () => { if (!page.isClosed()) await page.close(); },
+    };
+    if (features.includes('cdp')) {
+      const session = await page.createCDPSession();
+      raw.cdp = (method, params) => session.send(method, params);
+    }
+    return { raw, page: casePage(raw, downloadDir) };
+  }
+
+  return {
+    version: await browser.version(),
+    features,
+    problems,
+    newTab,
+    close: () => browser.close(),
+  };
+}
+
+module.exports = { launch };

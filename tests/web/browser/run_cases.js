@@ -1,0 +1,118 @@
+'use strict';
+// run_cases.js ENGINE PAGE CLI [CASE...]: the page's cases (every file of
+// cases/, in sorted order; all of them when none is named) in one browser,
+// started once: ENGINE is chromium, firefox or webkit (engines/). The page
+// is opened from disk; any request it may not make, console error or
+// warning, or page error fails the case. The expected pictures come from
+// bandas-cli of the same tree.
+// Prints one line per case; exit 0 all passed or skipped, 1 a case failed
+// (or SET-UP FAILED), 77 the engine cannot start on this machine.
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { SetUpFailed, openTab, exitForStart } = require('./engines/common');
+
+const ENGINES = ['chromium', 'firefox', 'webkit'];
+const CASE_MS = 180000;
+
+const [engineName, pageFile, cli, ...wanted] = process.argv.slice(2);
+
+class Skipped extends Error {}
+
+function loadCases() {
+  const dir = path.join(__dirname, 'cases');
+  const cases = new Map();
+  for (const file of fs.readdirSync(dir).filter((name) => name.endsWith('.js')).sort()) {
+    for (const [name, run] of Object.entries(require(path.join(dir, file)))) {
+      if (cases.has(name)) throw new SetUpFailed(`the case ${name} is in two files`);
+      cases.set(name, run);
+    }
+  }
+  const unknown = wanted.filter((name) => !cases.has(name));
+  if (unknown.length) throw new SetUpFailed(`no case ${unknown.join(', ')}; the cases: ${[...cases.keys()].join(', ')}`);
+  return wanted.length ? wanted.map((name) => [name, cases.get(name)]) : [...cases];
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise,
+    new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what} took over ${ms / 1000} s`)), ms); }),
+  ]).finally(() => clearTimeout(timer));
+}
+
+// The object each case gets; the pages it opened, to close after it.
+function caseContext(engine, pages) {
+  async function openUrl(url, options = {}) {
+    const tab = await openTab(engine, url, options);
+    pages.push(tab);
+    return tab.page;
+  }
+  return {
+    engine: engineName,
+    can: (feature) => engine.features.includes(feature),
+    skip(why) { throw new Skipped(why); },
+    cli: (bands) => execFileSync(cli, ['-o', '-', ...bands], { maxBuffer: 8 << 20 }),
+    open: (fragment = '', options = {}) => openUrl(pathToFileURL(pageFile).href + fragment, options),
+    openUrl,
+  };
+}
+
+async function runCase(engine, name, run) {
+  engine.problems.length = 0;
+  const pages = [];
+  const started = Date.now();
+  let outcome;
+  try {
+    await withTimeout(run(caseContext(engine, pages)), CASE_MS, name);
+    for (const tab of pages) await tab.raw.close();
+    if (engine.problems.length) {
+      throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
+    }
+    outcome = 'passed';
+  } catch (error) {
+    if (error instanceof Skipped) outcome = `skipped: ${error.message}`;
+    else if (error instanceof SetUpFailed) outcome = `FAILED: SET-UP FAILED: ${error.message}`;
+    else outcome = `FAILED: ${error.stack || error}`;
+  }
+  for (const tab of pages) await tab.raw.close().catch(() => {});
+  console.log(`${name}: ${outcome} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  return outcome.split(':')[0];
+}
+
+async function main() {
+  if (!ENGINES.includes(engineName)) throw new SetUpFailed(`usage: run_cases.js ${ENGINES.join('|')} PAGE CLI [CASE...]`);
+  if (!pageFile || !fs.existsSync(pageFile)) throw new SetUpFailed(`no page at ${pageFile}`);
+  if (!cli || !fs.existsSync(cli)) throw new SetUpFailed(`no bandas-cli at ${cli}`);
+  const cases = loadCases();
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), `bandas-${engineName}-`));
+  const counts = { passed: 0, FAILED: 0, skipped: 0 };
+  try {
+    // Stopped from outside (CTest's timeout), the browser goes too.
+    let engine = null;
+    for (const signal of ['SIGINT', 'SIGTERM']) {
+      process.once(signal, () => {
+        console.log(`${engineName}: stopped by ${signal}`);
+        (engine ? engine.close() : Promise.resolve()).finally(() => {
+          fs.rmSync(work, { recursive: true, force: true });
+          process.exit(1);
+        });
+      });
+    }
+    engine = await require(`./engines/${engineName}`).start(work);
+    try {
+      console.log(`${engineName}: ${engine.version}`);
+      for (const [name, run] of cases) counts[await runCase(engine, name, run)]++;
+    } finally {
+      await engine.close();
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`${engineName}: ${counts.passed} passed, ${counts.FAILED} failed, ${counts.skipped} skipped`);
+  return counts.FAILED ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (error) => exitForStart(error, 'FAILED'));
