@@ -251,6 +251,16 @@
     if (!usable) enableRows(0);
   }
 
+  // Only the hosted site links a manifest and brings its worker, which keeps
+  // the site working offline; the page opened from disk registers nothing.
+  // The address is relative, so the site works under any path. Without the
+  // worker the page works as before, only not offline: nothing to say.
+  function registerSiteWorker() {
+    if (!document.querySelector('link[rel="manifest"]')) return;
+    if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
   async function start() {
     buildControls();
     setControlsUsable(false);
@@ -267,6 +277,7 @@
     listen();
     applyFragment();
     performance.mark('bandas-first-preview');
+    registerSiteWorker();
   }
 
   start();
