@@ -109,8 +109,12 @@ function watch(page) {
 }
 
 async function firstPreview(page) {
-  await page.waitForFunction(() => performance.getEntriesByName('bandas-first-preview').length > 0,
-                             { timeout: WAIT_MS });
+  try {
+    await page.waitForFunction(() => performance.getEntriesByName('bandas-first-preview').length > 0,
+                               { timeout: WAIT_MS });
+  } catch (error) {
+    assert.fail(`${page.url()} drew no preview within ${WAIT_MS / 1000} s: ${error.message}`);
+  }
 }
 
 // The page's worker state and caches, as the page sees them.
