@@ -87,14 +87,19 @@ function chromiumArgs() {
   return args;
 }
 
+// Resolves to the browser, or to the reason why this machine cannot start it.
 async function startChromium(profile) {
-  if (!fs.existsSync(chromiumPath)) skip(`no Chromium at ${chromiumPath}`);
+  if (!fs.existsSync(chromiumPath)) return { cannot: `no Chromium at ${chromiumPath}` };
   try {
-    return await puppeteer.launch({
-      executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs(),
-    });
+    return {
+      browser: await puppeteer.launch({
+        executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs(),
+      }),
+    };
   } catch (error) {
-    return skip(`Chromium at ${chromiumPath} cannot start: ${String(error.message).split('\n').slice(0, 6).join('\n  ')}`);
+    const said = String(error.message).split('\n').map((line) => line.trim())
+      .filter((line) => line !== '' && !/^TROUBLESHOOTING/.test(line)).slice(0, 8);
+    return { cannot: `Chromium at ${chromiumPath} cannot start:\n  ${said.join('\n  ')}` };
   }
 }
 
@@ -332,11 +337,13 @@ const cases = {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bandas-site-'));
   let browser;
   let failed = 0;
+  let cannot = '';
   try {
     const unpacked = unpack(work);
     const downloads = path.join(work, 'downloads');
     fs.mkdirSync(downloads);
-    browser = await startChromium(path.join(work, 'profile'));
+    ({ browser, cannot } = await startChromium(path.join(work, 'profile')));
+    if (!browser) return;
     console.log(`Chromium ${await browser.version()}`);
     const browserSession = await browser.target().createCDPSession();
     await browserSession.send('Browser.setDownloadBehavior',
@@ -356,6 +363,7 @@ const cases = {
     for (const site of servers) await site.close();
     if (browser) await browser.close();
     fs.rmSync(work, { recursive: true, force: true });
+    if (cannot) skip(cannot);
   }
   process.exit(failed === 0 ? 0 : 1);
 })().catch((error) => {
