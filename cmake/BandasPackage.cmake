@@ -52,7 +52,7 @@ add_custom_target(bandas_native_dist
   COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_BINARY_DIR}/web/bandas.html"
           "${PROJECT_BINARY_DIR}/dist/bandas-${PROJECT_VERSION}.html"
   COMMAND "${PROJECT_SOURCE_DIR}/tools/release/make-site-zip" "${PROJECT_BINARY_DIR}/dist"
-          "${PROJECT_VERSION}" "${BANDAS_SITE_DIR}"
+          "${PROJECT_VERSION}" "${BANDAS_SITE_DIR}" ${BANDAS_SITE_FILES}
   COMMENT "Writing the native release into ${PROJECT_BINARY_DIR}/dist"
   VERBATIM)
 add_dependencies(bandas_native_dist bandas-cli bandas_page bandas_site)
