@@ -1,7 +1,8 @@
 # The Debian package of bandas-cli, made by CPack's DEB generator from the
 # install rules: `cmake --build <tree> --target bandas_native_dist` writes
-# <tree>/dist/bandas-cli_<version>_<arch>.deb and the page
-# bandas-<version>.html (tools/dev dist copies both to dist/). The program is the plain one; cli/CMakeLists.txt installs it.
+# <tree>/dist/bandas-cli_<version>_<arch>.deb, the page
+# bandas-<version>.html and the site bandas-<version>-site.zip (tools/dev dist
+# copies them to dist/). The program is the plain one; cli/CMakeLists.txt installs it.
 set(BANDAS_MAINTAINER "bandas maintainers <maintainers@bandas.example>")
 set(BANDAS_DEBIAN_SOURCES "${PROJECT_SOURCE_DIR}/tools/release/debian")
 set(BANDAS_PACKAGE_DOCS "${PROJECT_BINARY_DIR}/package-docs")
@@ -41,14 +42,17 @@ include(CPack)
 # with its tests; the target below builds only what it packs.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# Always run: the package's dates follow the last commit. The page that
-# web/page makes goes out beside the package under the release's name.
+# Always run: the package's and the site zip's dates follow the last commit.
+# The page that web/page makes goes out beside the package under the
+# release's name, and the site that web/site makes as a zip.
 add_custom_target(bandas_native_dist
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${PROJECT_BINARY_DIR}/dist"
   COMMAND "${PROJECT_SOURCE_DIR}/tools/release/make-deb" "${PROJECT_BINARY_DIR}/dist"
           "${CMAKE_CPACK_COMMAND}" "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
   COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_BINARY_DIR}/web/bandas.html"
           "${PROJECT_BINARY_DIR}/dist/bandas-${PROJECT_VERSION}.html"
+  COMMAND "${PROJECT_SOURCE_DIR}/tools/release/make-site-zip" "${PROJECT_BINARY_DIR}/dist"
+          "${PROJECT_VERSION}" "${BANDAS_SITE_DIR}" ${BANDAS_SITE_FILES}
   COMMENT "Writing the native release into ${PROJECT_BINARY_DIR}/dist"
   VERBATIM)
-add_dependencies(bandas_native_dist bandas-cli bandas_page)
+add_dependencies(bandas_native_dist bandas-cli bandas_page bandas_site)

@@ -409,6 +409,16 @@
     for (const id of ['band-count', 'create', 'zoom', 'copy']) byId(id).disabled = false;
   }
 
+  // Only the hosted site links a manifest and brings its worker, which keeps
+  // the site working offline; the page opened from disk registers nothing.
+  // The address is relative, so the site works under any path. Without the
+  // worker the page works as before, only not offline: nothing to say.
+  function registerSiteWorker() {
+    if (!document.querySelector('link[rel="manifest"]')) return;
+    if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
   // Everything before the first preview is synchronous, so that the picture
   // is there in the first frame the browser paints.
   function start() {
@@ -426,6 +436,7 @@
     applyFragment();
     performance.mark('bandas-first-preview');
     listen();
+    registerSiteWorker();
   }
 
   start();

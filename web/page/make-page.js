@@ -1,18 +1,24 @@
 'use strict';
-// make-page.js HTML CSS JS WASM OUT: the one self-contained page, its style,
-// script and module inline, so that it works opened straight from disk. The
-// bytes depend on the inputs only (no time, no paths), so a release is
-// reproducible.
+// make-page.js [--site MANIFEST] HTML CSS JS WASM OUT: the one self-contained
+// page, its style, script and module inline, so that it works opened straight
+// from disk. With --site, the same page as the hosted site's index.html: it
+// also links the manifest beside it and takes the manifest's theme colour
+// (the page's script registers the site's worker only where it finds that
+// link). The bytes depend on the inputs only (no time, no paths), so a
+// release is reproducible.
 const crypto = require('crypto');
 const fs = require('fs');
+const path = require('path');
 
 function fail(message) {
   console.error(`make-page: ${message}`);
   process.exit(1);
 }
 
-const [htmlFile, cssFile, jsFile, wasmFile, outFile] = process.argv.slice(2);
-if (!outFile) fail('usage: make-page.js HTML CSS JS WASM OUT');
+const args = process.argv.slice(2);
+const manifestFile = args[0] === '--site' ? args.splice(0, 2)[1] : null;
+const [htmlFile, cssFile, jsFile, wasmFile, outFile] = args;
+if (!outFile || args.length !== 5) fail('usage: make-page.js [--site MANIFEST] HTML CSS JS WASM OUT');
 
 const read = (file) => fs.readFileSync(file, 'utf8');
 const css = read(cssFile);
@@ -58,6 +64,18 @@ page = replaceOnce(
   page,
   '<script id="bandas-module" type="application/octet-stream"></script>',
   `<script id="bandas-module" type="application/octet-stream">${wasm}</script>`);
+
+if (manifestFile) {
+  let manifest;
+  try {
+    manifest = JSON.parse(read(manifestFile));
+  } catch (error) {
+    fail(`${manifestFile} is not JSON: ${error.message}`);
+  }
+  if (!/^#[0-9a-f]{6}$/i.test(manifest.theme_color || '')) fail(`${manifestFile} has no theme_color #rrggbb`);
+  page = replaceOnce(page, '</head>',
+    `<link rel="manifest" href="${path.basename(manifestFile)}">\n<meta name="theme-color" content="${manifest.theme_color}">\n</head>`);
+}
 
 const temporary = `${outFile}.part`;
 fs.writeFileSync(temporary, page);
