@@ -42,13 +42,13 @@ const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8
 
 // The page runs its own script and style and nothing else: no inline code
 // but these two, no request anywhere. 'wasm-unsafe-eval' lets it compile its
-// module; the manifest and service worker lines serve a hosted copy of the
-// page and mean nothing opened from disk.
+// module; the manifest, its icons (fetched under img-src) and the service
+// worker serve a hosted copy of the page and mean nothing opened from disk.
 const policy = [
   ['default-src', "'none'"],
   ['script-src', hash(script), "'wasm-unsafe-eval'"],
   ['style-src', hash(style)],
-  ['img-src', 'data:'],
+  ['img-src', "'self'", 'data:'],
   ['manifest-src', "'self'"],
   ['worker-src', "'self'"],
   ['base-uri', "'none'"],
