@@ -1,10 +1,11 @@
 'use strict';
-// run_cases.js ENGINE PAGE CLI [CASE...]: the page's cases (every file of
-// cases/, in sorted order; all of them when none is named) in one browser,
-// started once: ENGINE is chromium, firefox or webkit (engines/). The page
-// is opened from disk; any request it may not make, console error or
-// warning, or page error fails the case. The expected pictures come from
-// bandas-cli of the same tree.
+// run_cases.js ENGINE PAGE CLI [--cases=FILE] [--NAME=VALUE...] [CASE...]:
+// the page's cases (every file of cases/, in sorted order, or only FILE; all
+// of them when none is named) in one browser, started once: ENGINE is
+// chromium, firefox or webkit (engines/). The page is opened from disk; any
+// request it may not make, console error or warning, or page error fails the
+// case. The expected pictures come from bandas-cli of the same tree. Each
+// --NAME=VALUE reaches the cases as t.args.NAME (e.g. a file they need).
 // Prints one line per case; exit 0 all passed or skipped, 1 a case failed
 // (or SET-UP FAILED), 77 the engine cannot start on this machine.
 const { execFileSync } = require('node:child_process');
@@ -12,20 +13,36 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { SetUpFailed, openTab, exitForStart } = require('./engines/common');
+const { SetUpFailed, openTab, exitForStart, folder } = require('./engines/common');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
+const USAGE = `usage: run_cases.js ${ENGINES.join('|')} PAGE CLI [--cases=FILE] [--NAME=VALUE...] [CASE...]`;
 const CASE_MS = 180000;
 
-const [engineName, pageFile, cli, ...wanted] = process.argv.slice(2);
+const [engineName, pageFile, cli, ...rest] = process.argv.slice(2);
+const wanted = rest.filter((arg) => !arg.startsWith('--'));
+// The --NAME=VALUE arguments but --cases, read by main().
+const args = {};
+
+function readArgs() {
+  for (const arg of rest.filter((a) => a.startsWith('--'))) {
+    const named = /^--([\w-]+)=(.*)$/s.exec(arg);
+    if (!named) throw new SetUpFailed(`${arg} is no --NAME=VALUE; ${USAGE}`);
+    args[named[1]] = named[2];
+  }
+}
 
 class Skipped extends Error {}
 
 function loadCases() {
   const dir = path.join(__dirname, 'cases');
+  const files = args.cases ? [path.resolve(args.cases)]
+    : fs.readdirSync(dir).filter((name) => name.endsWith('.js')).sort().map((name) => path.join(dir, name));
+  delete args.cases;
   const cases = new Map();
-  for (const file of fs.readdirSync(dir).filter((name) => name.endsWith('.js')).sort()) {
-    for (const [name, run] of Object.entries(require(path.join(dir, file)))) {
+  for (const file of files) {
+    if (!fs.existsSync(file)) throw new SetUpFailed(`no case file ${file}`);
+    for (const [name, run] of Object.entries(require(file))) {
       if (cases.has(name)) throw new SetUpFailed(`the case ${name} is in two files`);
       cases.set(name, run);
     }
@@ -43,8 +60,9 @@ function withTimeout(promise, ms, what) {
   ]).finally(() => clearTimeout(timer));
 }
 
-// The object each case gets; the pages it opened, to close after it.
-function caseContext(engine, pages) {
+// The object each case gets; the pages it opened, to close after it. `work`
+// is a folder of the case's own, removed with the run's.
+function caseContext(engine, pages, work) {
   async function openUrl(url, options = {}) {
     const tab = await openTab(engine, url, options);
     pages.push(tab);
@@ -55,18 +73,21 @@ function caseContext(engine, pages) {
     can: (feature) => engine.features.includes(feature),
     skip(why) { throw new Skipped(why); },
     cli: (bands) => execFileSync(cli, ['-o', '-', ...bands], { maxBuffer: 8 << 20 }),
+    pageFile,
     open: (fragment = '', options = {}) => openUrl(pathToFileURL(pageFile).href + fragment, options),
     openUrl,
+    args,
+    work,
   };
 }
 
-async function runCase(engine, name, run) {
+async function runCase(engine, name, run, work) {
   engine.problems.length = 0;
   const pages = [];
   const started = Date.now();
   let outcome;
   try {
-    await withTimeout(run(caseContext(engine, pages)), CASE_MS, name);
+    await withTimeout(run(caseContext(engine, pages, work)), CASE_MS, name);
     for (const tab of pages) await tab.raw.close();
     if (engine.problems.length) {
       throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
@@ -83,9 +104,10 @@ async function runCase(engine, name, run) {
 }
 
 async function main() {
-  if (!ENGINES.includes(engineName)) throw new SetUpFailed(`usage: run_cases.js ${ENGINES.join('|')} PAGE CLI [CASE...]`);
+  if (!ENGINES.includes(engineName)) throw new SetUpFailed(USAGE);
   if (!pageFile || !fs.existsSync(pageFile)) throw new SetUpFailed(`no page at ${pageFile}`);
   if (!cli || !fs.existsSync(cli)) throw new SetUpFailed(`no bandas-cli at ${cli}`);
+  readArgs();
   const cases = loadCases();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `bandas-${engineName}-`));
   const counts = { passed: 0, FAILED: 0, skipped: 0 };
@@ -104,7 +126,8 @@ async function main() {
     engine = await require(`./engines/${engineName}`).start(work);
     try {
       console.log(`${engineName}: ${engine.version}`);
-      for (const [name, run] of cases) counts[await runCase(engine, name, run)]++;
+      let n = 0;
+      for (const [name, run] of cases) counts[await runCase(engine, name, run, folder(work, `case-${++n}`))]++;
     } finally {
       await engine.close();
     }

@@ -67,18 +67,37 @@ async function downloadInto(dir, activate, timeoutMs = 30000) {
 
 const FIRST_PREVIEW_MS = 20000;
 
+// Resolves once the page that `raw` shows has its first preview on screen.
+async function firstPreview(raw, what) {
+  const until = Date.now() + FIRST_PREVIEW_MS;
+  while (!(await raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0))) {
+    if (Date.now() > until) throw new Error(`${what}: no first preview in ${FIRST_PREVIEW_MS / 1000} s`);
+    await delay(25);
+  }
+}
+
+// What a tab may be asked to do before it loads its page, and the adapter's
+// primitive that does it; an adapter without it cannot do it.
+const BEFORE_LOAD = {
+  offline: ['setOffline', (raw) => raw.setOffline(true)],
+  beforeLoad: ['beforeLoad', (raw, script) => raw.beforeLoad(script)],
+};
+
 // A new tab of `engine` at `url` (a page from a server may also ask its own
 // origin), once the page has its first preview on screen: { raw, page }.
+// options.offline: the tab has no network from the start; options.beforeLoad:
+// a function run in every document of the tab before the page's own script.
 async function openTab(engine, url, options = {}) {
   const origin = /^https?:/.test(url) ? new URL(url).origin : undefined;
   const tab = await engine.newTab({ ...options, origin });
   try {
-    await tab.raw.goto(url);
-    const until = Date.now() + FIRST_PREVIEW_MS;
-    while (!(await tab.raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0))) {
-      if (Date.now() > until) throw new Error(`${url}: no first preview in ${FIRST_PREVIEW_MS / 1000} s`);
-      await delay(25);
+    for (const [option, [primitive, apply]] of Object.entries(BEFORE_LOAD)) {
+      if (!options[option]) continue;
+      if (!tab.raw[primitive]) throw new SetUpFailed(`${engine.version}: a tab cannot be opened with ${option}`);
+      await apply(tab.raw, options[option]);
     }
+    await tab.raw.goto(url);
+    await firstPreview(tab.raw, url);
   } catch (error) {
     await tab.raw.close().catch(() => {});
     throw error;
@@ -147,7 +166,17 @@ function casePage(raw, downloadDir) {
     },
     close: () => raw.close(),
   };
+  // What only some adapters can do.
   if (raw.cdp) page.cdp = raw.cdp;
+  if (raw.setOffline) page.setOffline = (offline) => raw.setOffline(offline);
+  if (raw.reload) {
+    page.reload = async () => {
+      await raw.reload();
+      await firstPreview(raw, 'the reloaded page');
+    };
+  }
+  // Every console message of the tab so far, of any level.
+  if (raw.messages) page.consoleMessages = () => [...raw.messages];
   return page;
 }
 

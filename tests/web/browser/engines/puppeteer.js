@@ -28,7 +28,9 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
 
   async function newTab({ width = 1280, height = 800, deviceScaleFactor = 1, origin } = {}) {
     const page = await browser.newPage();
+    const messages = [];
     page.on('console', (message) => {
+      messages.push(`${message.type()}: ${message.text()}`);
       if (message.type() === 'error' || message.type() === 'warn') {
         problems.push(`console ${message.type()}: ${message.text()}`);
       }
@@ -46,6 +48,9 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
     await page.setViewport(viewport);
     const raw = {
       goto: (url) => page.goto(url, { waitUntil: 'load' }),
+      reload: () => page.reload({ waitUntil: 'load' }),
+      beforeLoad: (script) => page.evaluateOnNewDocument(script),
+      messages,
       evaluate: (fn, arg) => page.evaluate(fn, arg),
       evaluateSource: (source) => page.evaluate(`${source}\n;undefined`),
       focus: (selector) => page.focus(selector),
@@ -65,6 +70,7 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
       },
       close: async () => { if (!page.isClosed()) await page.close(); },
     };
+    if (features.includes('offline')) raw.setOffline = (offline) => page.setOfflineMode(offline);
     if (features.includes('cdp')) {
       const session = await page.createCDPSession();
       raw.cdp = (method, params) => session.send(method, params);
