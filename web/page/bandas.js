@@ -43,24 +43,28 @@
   // The fitted view's size in device pixels, and the ratio it was taken at.
   let fitSize = { width: 0, height: 0, ratio: 0 };
 
-  function addOption(list, value, text, selected) {
-    const option = document.createElement('option');
-    option.value = String(value);
-    option.textContent = text;
-    option.selected = selected;
-    list.append(option);
+  // Every width, made once and copied into each list: cloning is native
+  // work, building 343 options one by one from script is not.
+  function widthChoices() {
+    const choices = document.createDocumentFragment();
+    for (let w = kMinWidth; w <= kMaxWidth; w++) {
+      const option = document.createElement('option');
+      option.value = String(w);
+      option.textContent = `${String(w).padStart(2, '0')} px`;
+      choices.append(option);
+    }
+    return choices;
   }
 
   // The rows are in the page as it is written, showing the defaults even with
   // no script; only the width lists' other choices are added here.
   function findControls() {
+    const choices = widthChoices();
     for (let k = 1; k <= kSlots; k++) {
       const width = byId(`band${k}-width`);
-      const chosen = Number(width.value);
-      width.textContent = '';
-      for (let w = kMinWidth; w <= kMaxWidth; w++) {
-        addOption(width, w, `${String(w).padStart(2, '0')} px`, w === chosen);
-      }
+      const chosen = width.value;
+      width.replaceChildren(choices.cloneNode(true));
+      width.value = chosen;
       rows.push({
         row: width.closest('.row'),
         width,
@@ -231,9 +235,9 @@
     return bytes.length;
   }
 
-  // Reads the link with the module's band reader; anything it refuses leaves
-  // the dialog's defaults and says why.
-  function applyFragment() {
+  // Reads the link with the module's band reader into the module and the
+  // controls; anything it refuses leaves the dialog's defaults and says why.
+  function readFragment() {
     const text = fragmentText();
     wasm.bandas_reset();
     let fault = '';
@@ -251,6 +255,10 @@
     controlsFromModule();
     say(fault === '' ? '' : `El enlace «#${shorten(text)}» no se puede usar: ${fault} ` +
                             'Se muestran los valores iniciales.');
+  }
+
+  function applyFragment() {
+    readFragment();
     refresh();
   }
 
@@ -396,8 +404,12 @@
     watchPixelRatio();
   }
 
+  // The engine's own base64 reader where it has one: a loop over 27,000
+  // characters in a page's first, unoptimised script takes milliseconds.
   function moduleBytes() {
-    const binary = atob(byId('bandas-module').textContent.trim());
+    const text = byId('bandas-module').textContent.trim();
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;
@@ -432,8 +444,11 @@
       return;
     }
     enableControls();
+    // The controls take the link's values before the page's first layout,
+    // which measuring the fitted view forces, so that it is laid out once.
+    readFragment();
     measureFit();
-    applyFragment();
+    refresh();
     performance.mark('bandas-first-preview');
     listen();
     registerSiteWorker();

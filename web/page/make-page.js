@@ -55,7 +55,31 @@ const policy = [
   ['form-action', "'none'"],
 ].map((directive) => directive.join(' ')).join('; ');
 
-let page = read(htmlFile);
+// Each band's row is written once in the page's source and repeated here, so
+// that the built page shows every row with its starting values even with no
+// script. How many rows, and how many start on, the count list says: its
+// largest choice and its selected one.
+function countChoices(text) {
+  const list = /<select id="band-count"[^>]*>([^]*?)<\/select>/.exec(text);
+  const values = list ? [...list[1].matchAll(/<option value="(\d+)"( selected)?>/g)] : [];
+  const chosen = values.find((option) => option[2]);
+  if (!values.length || !chosen) fail(`${htmlFile} must hold the list band-count with a selected option`);
+  return { largest: Math.max(...values.map((option) => Number(option[1]))), starting: Number(chosen[1]) };
+}
+
+function writeRows(text) {
+  const template = /^[ \t]*<!-- row:[^]*?-->\n([^]*?)^[ \t]*<!-- \/row -->\n/m;
+  const found = template.exec(text);
+  if (!found || template.test(text.slice(found.index + found[0].length))) fail(`${htmlFile} must hold one row template`);
+  const { largest, starting } = countChoices(text);
+  let rows = '';
+  for (let n = 1; n <= largest; n++) {
+    rows += found[1].replaceAll('@N@', String(n)).replaceAll('@OFF@', n > starting ? ' off' : '');
+  }
+  return text.slice(0, found.index) + rows + text.slice(found.index + found[0].length);
+}
+
+let page = writeRows(read(htmlFile));
 page = replaceOnce(page, '<!-- Content-Security-Policy -->',
                    `<meta http-equiv="Content-Security-Policy" content="${policy}">`);
 page = replaceOnce(page, '<link rel="stylesheet" href="bandas.css">', `<style>${style}</style>`);

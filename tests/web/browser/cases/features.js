@@ -277,6 +277,7 @@ module.exports = {
         noscript: document.querySelector('noscript').textContent.includes('necesita JavaScript'),
         count: text(byId('band-count')),
         rows: [1, 2, 3, 4, 5, 6, 7].map((k) => `${text(byId(`band${k}-width`))} ${byId(`band${k}-color`).value} ${byId(`band${k}-hex`).value}`),
+        off: Array.from(document.querySelectorAll('.row'), (row) => row.classList.contains('off')),
         command: byId('command').value,
         enabled: controls.filter((control) => !control.disabled).map((control) => control.id),
         marked: performance.getEntriesByName('bandas-first-preview').length,
@@ -284,6 +285,7 @@ module.exports = {
     });
     assert.deepEqual(seen, {
       noscript: true, count: '2 colores', rows: Array(7).fill('05 px #808080 808080'),
+      off: [false, false, true, true, true, true, true],
       command: 'bandas-cli 5:808080 5:808080', enabled: [], marked: 0,
     });
   },
