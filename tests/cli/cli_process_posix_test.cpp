@@ -36,6 +36,7 @@ using cli_testing::RunOptions;
 using cli_testing::RunProgram;
 using cli_testing::RunResult;
 using testing_support::Bytes;
+using testing_support::CanOpenForWriting;
 using testing_support::ReadBytes;
 using testing_support::Scribble;
 using testing_support::TempDir;
@@ -179,9 +180,6 @@ class CliReplaceTest : public CliPosixTest, public testing::WithParamInterface<R
 // own group.
 TEST_P(CliReplaceTest, KeepsWhatTheUserSetOnTheFileReplaced) {
   const ReplaceCase& c = GetParam();
-  if (NeedsOrdinaryUser(c.name) && ::geteuid() == 0) {
-    GTEST_SKIP() << "root may write any file; CTest runs this case as nobody";
-  }
   fs::create_directory(folder_ / "fotos");
   const Bytes old = Scribble(1000);
   const fs::path file = folder_ / c.file;
@@ -195,6 +193,11 @@ TEST_P(CliReplaceTest, KeepsWhatTheUserSetOnTheFileReplaced) {
     }
     ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    // Asked of the file itself, not of the user id: root without its
+    // capabilities is stopped like anyone.
+    if (NeedsOrdinaryUser(c.name) && CanOpenForWriting(file)) {
+      GTEST_SKIP() << "this user may write any file; CTest runs this case as an ordinary user";
+    }
   }
   for (const auto& [name, target] : c.links) fs::create_symlink(target, folder_ / name);
   RunOptions options = Options();
