@@ -15,6 +15,11 @@ std::wstring Widen(const std::string& text);
 // stand-in character would name another file.
 std::optional<std::string> Narrow(const std::wstring& text);
 
+// `path` made whole from the current folder; `path` itself when that fails.
+// ReplaceFileW refuses a bare name as an invalid folder name (Wine does at
+// least), and the shell is handed a path that does not depend on our folder.
+std::wstring FullPath(const std::wstring& path);
+
 // The system's message for an error code, without the closing full stop.
 std::string SystemReason(DWORD code);
 
