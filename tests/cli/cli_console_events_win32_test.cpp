@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::FileNames;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
@@ -66,13 +67,6 @@ std::string Send(Event event, DWORD processId) {
   return failure;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().u8string());
-  return names;
-}
-
 class CliConsoleEventTest : public testing::TestWithParam<EventCase> {};
 
 TEST_P(CliConsoleEventTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
@@ -102,7 +96,7 @@ TEST_P(CliConsoleEventTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   const std::string cannot = Send(c.event, writer.processId());
   if (!cannot.empty()) GTEST_SKIP() << cannot;
   EXPECT_EQ(writer.WaitForExit(kBoundMs), static_cast<DWORD>(c.exitCode));
-  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"prueba.bmp"});
+  EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{"prueba.bmp"});
   EXPECT_TRUE(ReadBytes(folder / "prueba.bmp") == old);
 }
 

@@ -37,6 +37,8 @@ using cli_testing::RunProgram;
 using cli_testing::RunResult;
 using testing_support::Bytes;
 using testing_support::CanOpenForWriting;
+using testing_support::ExpectedStartingBmpFile;
+using testing_support::FileNames;
 using testing_support::ReadBytes;
 using testing_support::Scribble;
 using testing_support::TempDir;
@@ -51,11 +53,6 @@ constexpr char kFaultedProgram[] = BANDAS_CLI_EXE;
 
 const std::vector<std::string> kBands = {"10:FF0000", "10:0000FF"};
 
-// What the program draws when given no bands.
-Bytes DefaultPicture() {
-  return testing_support::ExpectedBmpFile(testing_support::UniformTable(0x808080, 5), 2);
-}
-
 std::string Text(const fs::path& file) {
   const Bytes bytes = fs::exists(file) ? ReadBytes(file) : Bytes();
   return std::string(bytes.begin(), bytes.end());
@@ -68,12 +65,7 @@ class CliPosixTest : public testing::Test {
     options.folder = folder_.path();
     return options;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_.path()))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FileNames(folder_.path()); }
 
   TempDir folder_;
   fs::path picture_ = folder_ / "prueba.bmp";
@@ -222,7 +214,7 @@ TEST_P(CliReplaceTest, KeepsWhatTheUserSetOnTheFileReplaced) {
     return;
   }
   ASSERT_EQ(run.exitCode, 0) << run.error;
-  EXPECT_TRUE(ReadBytes(file) == DefaultPicture());
+  EXPECT_TRUE(ReadBytes(file) == ExpectedStartingBmpFile());
   struct stat after {};
   ASSERT_EQ(::lstat(file.c_str(), &after), 0);
   EXPECT_TRUE(S_ISREG(after.st_mode));
@@ -331,7 +323,7 @@ class CliTerminalTest : public CliPosixTest {
 TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
   // Read all along, so that a program that writes anyway is not held up.
   Bytes received;
-  std::thread reader([&] { received = Read(DefaultPicture().size()); });
+  std::thread reader([&] { received = Read(ExpectedStartingBmpFile().size()); });
   const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, TerminalOptions());
   reader.join();
   ASSERT_EQ(run.failure, "");
@@ -345,7 +337,7 @@ TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
 }
 
 TEST_F(CliTerminalTest, ForceWritesToTheTerminalAnyway) {
-  const Bytes expected = DefaultPicture();
+  const Bytes expected = ExpectedStartingBmpFile();
   for (const char* force : {"-f", "--force"}) {
     Bytes received;
     std::thread reader([&] { received = Read(expected.size()); });
@@ -462,7 +454,7 @@ TEST_P(CliSyncOrderTest, SyncsTheFileThenRenamesThenSyncsTheFolder) {
   EXPECT_EQ(story[0], "sync " + (fs::canonical(folder_.path()) / temporary).string());
   EXPECT_EQ(story[1], "rename " + temporary + arrow + c.picture);
   EXPECT_EQ(story[2], "sync " + folder.string());
-  EXPECT_TRUE(ReadBytes(folder_ / c.picture) == DefaultPicture());
+  EXPECT_TRUE(ReadBytes(folder_ / c.picture) == ExpectedStartingBmpFile());
   if (!c.link.empty()) {
     EXPECT_TRUE(fs::is_symlink(folder_ / c.link));
   }
@@ -505,7 +497,7 @@ TEST_P(CliFailedSyncTest, IsAFailedWrite) {
   EXPECT_NE(run.error.find(c.complaint + "Input/output error"), std::string::npos) << run.error;
   EXPECT_EQ(Names(), std::vector<std::string>{"prueba.bmp"});
   if (c.replaced) {
-    EXPECT_TRUE(ReadBytes(picture_) == DefaultPicture());
+    EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
   } else {
     EXPECT_TRUE(ReadBytes(picture_) == old);
   }
@@ -558,7 +550,7 @@ TEST_P(CliStopTest, MidWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   if (c.ignoredFromTheStart) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, 0) << run.error;
-    EXPECT_TRUE(ReadBytes(picture_) == DefaultPicture());
+    EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
   } else {
     EXPECT_EQ(run.signal, c.signal) << "exit code " << run.exitCode << ": " << run.error;
     EXPECT_TRUE(ReadBytes(picture_) == old);
@@ -697,7 +689,7 @@ TEST_F(CliOpenTest, AMissingOpenerIsReportedAfterTheWrite) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.error.find("wrote 'prueba.bmp' but cannot open it: xdg-open: "), std::string::npos)
       << run.error;
-  EXPECT_TRUE(ReadBytes(picture_) == DefaultPicture());
+  EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ using cli_testing::RunProgram;
 using cli_testing::RunResult;
 using testing_support::Bytes;
 using testing_support::ExpectedBmpFile;
+using testing_support::FileNames;
 using testing_support::ReadBytes;
 using testing_support::Scribble;
 using testing_support::TempDir;
@@ -79,14 +80,6 @@ Bytes PictureOf(const std::vector<Band>& bands) {
   return ExpectedBmpFile(table, bands.empty() ? 2 : static_cast<std::int16_t>(bands.size()));
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 ::testing::AssertionResult Mentions(const std::string& text,
                                     const std::vector<std::string>& words) {
   for (const std::string& word : words) {
@@ -134,7 +127,7 @@ TEST_P(CliRunTest, WritesThePictureOrTouchesNothing) {
     if (c.exitCode == 2) {
       EXPECT_TRUE(Mentions(run.error, {"usage: bandas-cli"}));
     }
-    EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{kOldPicture});
+    EXPECT_EQ(FileNames(folder_.path()), std::vector<std::string>{kOldPicture});
     EXPECT_TRUE(folder_.OldPictureIsWhole());
     return;
   }
@@ -143,7 +136,7 @@ TEST_P(CliRunTest, WritesThePictureOrTouchesNothing) {
   if (c.picture == kStandardOutput) {
     EXPECT_TRUE(run.output == expected)
         << "standard output is not the picture (" << run.output.size() << " bytes)";
-    EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{kOldPicture});
+    EXPECT_EQ(FileNames(folder_.path()), std::vector<std::string>{kOldPicture});
     EXPECT_TRUE(folder_.OldPictureIsWhole());
     return;
   }
@@ -152,7 +145,7 @@ TEST_P(CliRunTest, WritesThePictureOrTouchesNothing) {
   std::vector<std::string> names{kOldPicture, c.picture};
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  EXPECT_EQ(Names(folder_.path()), names) << "a temporary file was left behind";
+  EXPECT_EQ(FileNames(folder_.path()), names) << "a temporary file was left behind";
   if (c.picture != kOldPicture) {
     EXPECT_TRUE(folder_.OldPictureIsWhole());
   }
@@ -214,7 +207,7 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(versionText.rfind(std::string("bandas-cli ") + BANDAS_VERSION_TEXT, 0), 0u)
       << versionText;
   EXPECT_EQ(help.error + version.error, "");
-  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{kOldPicture});
+  EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{kOldPicture});
 }
 
 // The move over the target fails at the very end, after every byte is written.
@@ -226,7 +219,7 @@ TEST(CliProcess, AFolderAtTheOutputPathFailsAndTheTemporaryFileGoes) {
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(Mentions(run.error, {"cannot write 'rayas.bmp': "}));
-  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
+  EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
   EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
 }
 

@@ -18,21 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::ExpectedStartingBmpFile;
+using testing_support::FileNames;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 constexpr DWORD kBoundMs = 60000;
-
-Bytes DefaultPicture() {
-  return testing_support::ExpectedBmpFile(testing_support::UniformTable(0x808080, 5), 2);
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().u8string());
-  return names;
-}
 
 struct AttributeCase {
   std::string name;
@@ -58,7 +49,7 @@ TEST_P(CliAttributesTest, StayOnTheFileReplaced) {
   options.folder = folder.path();
   const cli_testing::RunResult run = cli_testing::RunProgram(BANDAS_CLI_EXE, {}, options);
   ASSERT_EQ(run.failure, "");
-  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"prueba.bmp"});
+  EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{"prueba.bmp"});
   EXPECT_EQ(::GetFileAttributesW(picture.c_str()), before);
   if (c.refused) {
     EXPECT_EQ(run.exitCode, 1);
@@ -66,7 +57,7 @@ TEST_P(CliAttributesTest, StayOnTheFileReplaced) {
     EXPECT_TRUE(ReadBytes(picture) == old);
   } else {
     EXPECT_EQ(run.exitCode, 0) << run.error;
-    EXPECT_TRUE(ReadBytes(picture) == DefaultPicture());
+    EXPECT_TRUE(ReadBytes(picture) == ExpectedStartingBmpFile());
   }
   ::SetFileAttributesW(picture.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

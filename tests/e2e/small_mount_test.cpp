@@ -87,9 +87,7 @@ TEST_F(SmallMount, ASaveThatRunsOutOfRoomIsWholeOnceThereIsRoom) {
 
   ASSERT_TRUE(program_->PressCreate());
   const Bytes cut = program_->PictureBytes();
-  // The program's own default: two grey bands of 5 px.
-  const Bytes whole =
-      testing_support::ExpectedBmpFile(testing_support::UniformTable(0x808080, 5), 2);
+  const Bytes whole = testing_support::ExpectedStartingBmpFile();
   EXPECT_LT(cut.size(), whole.size()) << "the save did not run out of room";
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()))
       << "the file does not hold the picture's first " << cut.size() << " bytes";

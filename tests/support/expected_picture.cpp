@@ -52,4 +52,6 @@ BandTable UniformTable(COLORREF color, std::int16_t width) {
   return table;
 }
 
+Bytes ExpectedStartingBmpFile() { return ExpectedBmpFile(UniformTable(0x808080, 5), 2); }
+
 }  // namespace testing_support

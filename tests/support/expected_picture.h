@@ -21,4 +21,7 @@ Bytes ExpectedBmpHeaders();
 
 BandTable UniformTable(COLORREF color, std::int16_t width);
 
+// The file of the programs' starting picture: two grey bands of 5 px.
+Bytes ExpectedStartingBmpFile();
+
 }  // namespace testing_support

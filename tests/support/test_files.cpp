@@ -1,5 +1,6 @@
 #include "tests/support/test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -42,6 +43,14 @@ Bytes Scribble(std::size_t size) {
     b = static_cast<std::uint8_t>(state >> 24);
   }
   return bytes;
+}
+
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath) {

@@ -29,6 +29,10 @@ void WriteBytes(const std::filesystem::path& file, const Bytes& bytes);
 // Bytes that no picture of ours would hold, to tell an untouched file.
 Bytes Scribble(std::size_t size);
 
+// The names of what `folder` holds, UTF-8, sorted: what a test expects to be
+// left there, temporary files included.
+std::vector<std::string> FileNames(const std::filesystem::path& folder);
+
 // A file of the build tree (a host path such as /work/build/x.exe, UTF-8) as
 // the Windows programs of the Wine prefix see it: drive Z: is the host's root.
 std::filesystem::path WindowsPathOfHostFile(const std::string& hostPath);
