@@ -62,6 +62,8 @@ void ClearFileAttributes(const wchar_t* path) {
   FailsQuietly([&] { ::SetFileAttributesW(path, 0); });
 }
 
+// Runs one file call quietly; true when its result says it worked, for the
+// calls whose result can be trusted where the last error may be left set.
 template <typename FileCall>
 bool SucceedsQuietly(FileCall call) {
   QuietErrorMode quiet;
