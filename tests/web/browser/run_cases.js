@@ -62,7 +62,7 @@ function withTimeout(promise, ms, what) {
 
 // The object each case gets; the pages it opened, to close after it. `work`
 // is a folder of the case's own, removed with the run's.
-function caseContext(engine, pages, work) {
+function caseContext(engine, pages, work, notes) {
   async function openUrl(url, options = {}) {
     const tab = await openTab(engine, url, options);
     pages.push(tab);
@@ -72,6 +72,8 @@ function caseContext(engine, pages, work) {
     engine: engineName,
     can: (feature) => engine.features.includes(feature),
     skip(why) { throw new Skipped(why); },
+    // How a part of the case was played, said on its line.
+    note(how) { if (!notes.includes(how)) notes.push(how); },
     cli: (bands) => execFileSync(cli, ['-o', '-', ...bands], { maxBuffer: 8 << 20 }),
     pageFile,
     open: (fragment = '', options = {}) => openUrl(pathToFileURL(pageFile).href + fragment, options),
@@ -84,10 +86,11 @@ function caseContext(engine, pages, work) {
 async function runCase(engine, name, run, work) {
   engine.problems.length = 0;
   const pages = [];
+  const notes = [];
   const started = Date.now();
   let outcome;
   try {
-    await withTimeout(run(caseContext(engine, pages, work)), CASE_MS, name);
+    await withTimeout(run(caseContext(engine, pages, work, notes)), CASE_MS, name);
     for (const tab of pages) await tab.raw.close();
     if (engine.problems.length) {
       throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
@@ -99,7 +102,7 @@ async function runCase(engine, name, run, work) {
     else outcome = `FAILED: ${error.stack || error}`;
   }
   for (const tab of pages) await tab.raw.close().catch(() => {});
-  console.log(`${name}: ${outcome} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  console.log(`${name}: ${outcome} (${((Date.now() - started) / 1000).toFixed(1)} s)${notes.map((how) => `\n  ${how}`).join('')}`);
   return outcome.split(':')[0];
 }
 

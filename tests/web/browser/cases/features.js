@@ -5,7 +5,6 @@
 // the user's font size and on a narrow screen.
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
-const { decodePng } = require('../png');
 const { previewDiffers, PICTURE_WIDTH, PICTURE_HEIGHT } = require('../pictures');
 
 const GREY = '808080';
@@ -56,7 +55,7 @@ function areaAverage(bmp, height) {
 // row, the largest channel difference at three places across it. The canvas
 // may land a device row up or down from its CSS place; the best of those is
 // taken.
-async function fitOnScreen(t, page, bands, screenshot = () => page.screenshot()) {
+async function fitOnScreen(t, page, bands) {
   const box = await page.evaluate(() => {
     const fit = document.getElementById('preview-fit');
     const r = fit.getBoundingClientRect();
@@ -66,7 +65,7 @@ async function fitOnScreen(t, page, bands, screenshot = () => page.screenshot())
   const width = Math.round(box.width * box.ratio);
   const height = Math.round(box.height * box.ratio);
   assert.deepEqual(box.buffer, [width, height], `the fitted canvas is drawn at its size on screen (${box.width} x ${box.height} CSS px at ratio ${box.ratio})`);
-  const shot = await screenshot();
+  const shot = await page.screenshot();
   const expected = areaAverage(t.cli(bands), height);
   const left = Math.round(box.left * box.ratio);
   const xs = [0.2, 0.5, 0.8].map((f) => left + Math.floor(width * f));
@@ -228,13 +227,13 @@ module.exports = {
   // (Chromium's emulation sends no media query change for a new ratio
   // alone, so a screen of another ratio cannot be played here.)
   async fitted_preview_follows_the_page_zoom(t) {
-    if (!t.can('cdp')) t.skip(`${t.engine}: the pixel ratio of an open page is changed over CDP only`);
+    if (!t.can('devicePixelRatio')) {
+      t.skip(`${t.engine}: its driver sets no pixel ratio or zoom for one page (the window's scale is the display's, for the whole run)`);
+    }
     const page = await t.open(`#${FINE.join(',')}`, { width: 1536, height: 800, deviceScaleFactor: 1 });
-    await page.cdp('Emulation.setDeviceMetricsOverride', { width: 768, height: 400, deviceScaleFactor: 2, mobile: false });
+    await page.setRatio(768, 400, 2);
     await frames(page);
-    // What the screen shows now, not at the size the driver set last.
-    const screenshot = async () => decodePng(Buffer.from((await page.cdp('Page.captureScreenshot', { format: 'png' })).data, 'base64'));
-    const seen = await fitOnScreen(t, page, FINE, screenshot);
+    const seen = await fitOnScreen(t, page, FINE);
     assert.ok(seen.worst <= 24 && seen.mean <= 4, `at 200 %: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
   },
 
@@ -264,11 +263,8 @@ module.exports = {
   // The page as written, before any script: the defaults, everything
   // disabled, and a note saying why.
   async without_script_the_defaults_and_a_note(t) {
-    if (!t.can('cdp')) t.skip(`${t.engine}: script is turned off over CDP only`);
     const page = await t.open('');
-    await page.cdp('Emulation.setScriptExecutionDisabled', { value: true });
-    await page.cdp('Page.reload', {});
-    await new Promise((done) => setTimeout(done, 500));
+    t.note(await page.withoutScript());
     const seen = await page.evaluate(() => {
       const byId = (id) => document.getElementById(id);
       const text = (list) => list.options[list.selectedIndex].textContent;
@@ -293,12 +289,9 @@ module.exports = {
   // A browser without WebAssembly: the page says so, and "Crear" stays
   // disabled and looks it.
   async without_webassembly_crear_stays_disabled(t) {
-    if (!t.can('cdp')) t.skip(`${t.engine}: WebAssembly is taken away over CDP only`);
     const page = await t.open('');
     const enabledLook = await page.evaluate(() => getComputedStyle(document.getElementById('create')).backgroundColor);
-    await page.cdp('Page.enable', {});
-    await page.cdp('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
-    await page.cdp('Page.reload', {});
+    t.note(await page.withoutWebAssembly());
     const until = Date.now() + 10000;
     let seen;
     do {
@@ -334,11 +327,10 @@ module.exports = {
   },
 
   async focus_ring_stands_out(t) {
-    const schemes = t.can('cdp') ? ['light', 'dark'] : ['light'];
-    for (const scheme of schemes) {
+    for (const scheme of ['light', 'dark']) {
       const page = await t.open('');
       if (scheme === 'dark') {
-        await page.cdp('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: 'dark' }] });
+        t.note(await page.emulateMedia({ colorScheme: 'dark' }));
         const back = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
         assert.ok(contrast(back, 'rgb(0, 0, 0)') < 2, `the page follows the system's dark scheme (${back})`);
         await noViolations(page, 'in the dark scheme');
@@ -358,10 +350,9 @@ module.exports = {
   },
 
   async print_shows_the_picture_and_the_bands_in_words(t) {
-    if (!t.can('cdp')) t.skip(`${t.engine}: print media is emulated over CDP only`);
     const page = await t.open('#10:C82850,2:FFFFFF,5:2060A0');
     await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
-    await page.cdp('Emulation.setEmulatedMedia', { media: 'print' });
+    t.note(await page.emulateMedia({ media: 'print' }));
     const printed = await page.evaluate(() => {
       const shown = (selector) => document.querySelector(selector).getBoundingClientRect().height > 0;
       return {
@@ -380,9 +371,11 @@ module.exports = {
   },
 
   async font_size_is_the_users(t) {
-    if (!t.can('cdp')) t.skip(`${t.engine}: the default font size is set over CDP only`);
     const page = await t.open('');
-    await page.cdp('Page.setFontSizes', { fontSizes: { standard: 24 } });
+    if (!page.setFontSize) {
+      t.skip(`${t.engine}: the default font size is the whole browser's setting, which its driver cannot change for one page`);
+    }
+    await page.setFontSize(24);
     await frames(page);
     const sizes = await page.evaluate(() => [document.documentElement, document.querySelector('h1')]
       .map((element) => getComputedStyle(element).fontSize));

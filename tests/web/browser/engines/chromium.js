@@ -22,6 +22,7 @@ async function start(work) {
     options: { browser: 'chrome', executablePath, userDataDir: folder(work, 'profile'), args: args() },
     features: ['devicePixelRatio', 'cdp', 'offline'],
     downloadDir,
+    copyDir: folder(work, 'copies'),
     async afterLaunch(browser) {
       const session = await browser.target().createCDPSession();
       await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });

@@ -3,7 +3,9 @@
 // requests a page from disk may make, how a download is picked up from the
 // browser's folder, and the page calls that are the same script everywhere.
 const fs = require('node:fs');
+const crypto = require('node:crypto');
 const path = require('node:path');
+const { fileURLToPath, pathToFileURL } = require('node:url');
 const { decodePng } = require('../png');
 
 // The engine cannot run on this machine (exit 77), as against a set-up
@@ -116,6 +118,66 @@ function exitForStart(error, who) {
   process.exit(1);
 }
 
+// A copy of the page at the file URL `url`, changed by `edit`, written into
+// `dir` as `name`: its URL, with the same fragment. How an engine that cannot
+// change what a page is allowed plays a page that is not allowed it.
+function copyOfPage(url, dir, name, edit) {
+  const [file, fragment] = url.split('#');
+  if (!file.startsWith('file:')) throw new SetUpFailed(`${url} is no page on disk to copy`);
+  const copy = path.join(dir, name);
+  fs.writeFileSync(copy, edit(fs.readFileSync(fileURLToPath(file), 'utf8')));
+  return pathToFileURL(copy).href + (fragment === undefined ? '' : `#${fragment}`);
+}
+
+function replaceIn(html, from, to, what) {
+  if (!html.includes(from)) throw new SetUpFailed(`the page has no ${what} (${from})`);
+  return html.split(from).join(to);
+}
+
+// The page with `script` run before everything else of it; the policy
+// allows it by its hash, as it allows the page's own.
+function withFirstScript(html, script) {
+  const hash = `'sha256-${crypto.createHash('sha256').update(script, 'utf8').digest('base64')}'`;
+  const policy = /<meta http-equiv="Content-Security-Policy" content="[^"]*">/.exec(html);
+  if (!policy) throw new SetUpFailed('the page has no policy to add a script to');
+  const allowed = policy[0].replace('script-src ', `script-src ${hash} `);
+  return html.replace(policy[0], `${allowed}<script>${script}</script>`);
+}
+
+// The page as a browser without script builds it: its scripts, otherwise
+// byte for byte the same, are of a type nothing runs.
+function withoutScripts(html) {
+  return replaceIn(html, '<script>', '<script type="text/plain">', 'script to turn off');
+}
+
+// The page's own @media rules for print or a colour scheme switched on and
+// the others off, through the CSSOM (the policy allows that): a page shown
+// as the engine would show it on paper or in the dark when the engine itself
+// cannot be told so. Run in the page.
+function switchMediaRules({ media, colorScheme }) {
+  const switched = [];
+  const visit = (rules) => {
+    for (const rule of Array.from(rules)) {
+      if (rule instanceof CSSMediaRule) {
+        const text = rule.media.mediaText;
+        let on = null;
+        if (media && /\b(print|screen)\b/.test(text)) on = new RegExp(`\\b${media}\\b`).test(text);
+        const scheme = /prefers-color-scheme:\s*(\w+)/.exec(text);
+        if (colorScheme && scheme) on = scheme[1] === colorScheme;
+        if (on !== null) {
+          rule.media.mediaText = on ? 'all' : 'not all';
+          switched.push(`${text} ${on ? 'on' : 'off'}`);
+        }
+      }
+      if (rule.cssRules) visit(rule.cssRules);
+    }
+  };
+  for (const sheet of Array.from(document.styleSheets)) visit(sheet.cssRules);
+  // The browser's own colours (the canvas, controls) follow the scheme too.
+  if (colorScheme) document.documentElement.style.colorScheme = colorScheme;
+  return switched;
+}
+
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
 
 // The page object of the cases over an adapter's few primitives.
@@ -165,8 +227,29 @@ function casePage(raw, downloadDir) {
       return raw.evaluate(async (options) => (await window.axe.run(document, options)).violations, options);
     },
     close: () => raw.close(),
+    // The open page again as a browser with script off shows it; says how.
+    async withoutScript() {
+      if (raw.reloadWithoutScript) return raw.reloadWithoutScript();
+      await raw.gotoCopy('no-script.html', withoutScripts);
+      return 'a copy of the page whose scripts are of a type nothing runs';
+    },
+    // The open page again in a browser without WebAssembly; says how.
+    async withoutWebAssembly() {
+      const script = 'delete globalThis.WebAssembly;';
+      if (raw.reloadWithFirst) return raw.reloadWithFirst(script);
+      await raw.gotoCopy('no-webassembly.html', (html) => withFirstScript(html, script));
+      return 'a copy of the page with a first script, allowed by its hash, deleting WebAssembly';
+    },
+    // The open page on paper (media 'print') or in a colour scheme; says how.
+    async emulateMedia(options) {
+      if (raw.emulateMedia) return raw.emulateMedia(options);
+      const switched = await raw.evaluate(switchMediaRules, options);
+      return `the page's own @media rules switched through the CSSOM (${switched.join('; ')})`;
+    },
   };
   // What only some adapters can do.
+  if (raw.setRatio) page.setRatio = (width, height, ratio) => raw.setRatio(width, height, ratio);
+  if (raw.setFontSize) page.setFontSize = (size) => raw.setFontSize(size);
   if (raw.cdp) page.cdp = raw.cdp;
   if (raw.setOffline) page.setOffline = (offline) => raw.setOffline(offline);
   if (raw.reload) {
@@ -181,5 +264,5 @@ function casePage(raw, downloadDir) {
 }
 
 module.exports = {
-  CannotStart, SetUpFailed, openTab, exitForStart, isLocal, allowedRequest, requireNpm, folder, delay, downloadInto, casePage,
+  CannotStart, SetUpFailed, openTab, exitForStart, isLocal, allowedRequest, requireNpm, folder, delay, downloadInto, casePage, copyOfPage,
 };

@@ -25,6 +25,7 @@ async function start(work) {
     },
     features: ['devicePixelRatio', 'offline'],
     downloadDir,
+    copyDir: folder(work, 'copies'),
     // Headless, the first tab never gets the document's focus, so typed
     // keys land beside it: work in another tab.
     async afterLaunch(browser) {

@@ -2,7 +2,7 @@
 // Chromium (over CDP) and Firefox (over WebDriver BiDi) through
 // puppeteer-core, which brings no browser: the system's is driven. Each
 // engine's file gives only how its browser starts.
-const { CannotStart, allowedRequest, requireNpm, casePage } = require('./common');
+const { CannotStart, allowedRequest, requireNpm, casePage, copyOfPage } = require('./common');
 
 // Puppeteer's launch error carries the browser's whole log: the first lines
 // say how it ended.
@@ -10,7 +10,7 @@ function firstLines(error) {
   return String(error.message).split('\n').map((line) => line.trim()).filter(Boolean).slice(0, 6).join('\n  ');
 }
 
-async function launch({ name, options, afterLaunch, features, downloadDir }) {
+async function launch({ name, options, afterLaunch, features, downloadDir, copyDir }) {
   const puppeteer = requireNpm('puppeteer-core');
   let browser;
   try {
@@ -69,11 +69,40 @@ async function launch({ name, options, afterLaunch, features, downloadDir }) {
         await page.setViewport(viewport);
       },
       close: async () => { if (!page.isClosed()) await page.close(); },
+      // Loaded anew rather than reloaded: Firefox gives a reloaded page's
+      // controls the state they had before (an enabled "Crear").
+      async reloadWithFirst(script) {
+        await page.evaluateOnNewDocument(script);
+        await page.goto(page.url(), { waitUntil: 'load' });
+        return `a script before the page's own (${features.includes('cdp') ? 'CDP' : 'a BiDi preload script'})`;
+      },
+      async gotoCopy(copyName, edit) {
+        await page.goto(copyOfPage(page.url(), copyDir, copyName, edit), { waitUntil: 'load' });
+      },
     };
     if (features.includes('offline')) raw.setOffline = (offline) => page.setOfflineMode(offline);
+    // The open page's viewport and pixel ratio at once, as a page zoom
+    // changes them.
+    if (features.includes('devicePixelRatio')) {
+      raw.setRatio = async (newWidth, newHeight, ratio) => {
+        viewport = { width: newWidth, height: newHeight, deviceScaleFactor: ratio };
+        await page.setViewport(viewport);
+      };
+    }
     if (features.includes('cdp')) {
       const session = await page.createCDPSession();
       raw.cdp = (method, params) => session.send(method, params);
+      raw.reloadWithoutScript = async () => {
+        await page.setJavaScriptEnabled(false);
+        await page.reload({ waitUntil: 'load' });
+        return 'script off over CDP';
+      };
+      raw.emulateMedia = async ({ media, colorScheme }) => {
+        if (media) await page.emulateMediaType(media);
+        if (colorScheme) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
+        return 'media emulated over CDP';
+      };
+      raw.setFontSize = (size) => session.send('Page.setFontSizes', { fontSizes: { standard: size } });
     }
     return { raw, page: casePage(raw, downloadDir) };
   }

@@ -8,7 +8,7 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
-const { CannotStart, allowedRequest, folder, delay, casePage } = require('./common');
+const { CannotStart, allowedRequest, folder, delay, casePage, copyOfPage } = require('./common');
 
 const driverPath = process.env.BANDAS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const browserPath = process.env.BANDAS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -135,6 +135,7 @@ async function start(work) {
     if (!fs.existsSync(file)) throw new CannotStart(`no ${what} at ${file}`);
   }
   const home = folder(work, 'home');
+  const copyDir = folder(work, 'copies');
   // MiniBrowser's toolbar keeps its window at least 447 px wide; squeezed
   // by a style sheet of the user's, it lets the page have 320 px.
   fs.mkdirSync(`${home}/.config/gtk-3.0`, { recursive: true });
@@ -224,10 +225,12 @@ async function start(work) {
       }
       throw new Error(`WebKit gives no viewport of ${w} x ${h}`);
     };
+    let shown = null;
     const raw = {
       async goto(url) {
         await use(handle);
         await call('POST', `${at}/url`, { url });
+        shown = url;
         await evaluate(watchInPage);
         await resize(width, height);
       },
@@ -252,6 +255,7 @@ async function start(work) {
         return Buffer.from(await call('GET', `${at}/screenshot`), 'base64');
       },
       resize,
+      gotoCopy: (name, edit) => raw.goto(copyOfPage(shown, copyDir, name, edit)),
       // What the page met is read as it closes.
       async close() {
         if (closed) return;
