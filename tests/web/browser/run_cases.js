@@ -6,6 +6,10 @@
 // request it may not make, console error or warning, or page error fails the
 // case. The expected pictures come from bandas-cli of the same tree. Each
 // --NAME=VALUE reaches the cases as t.args.NAME (e.g. a file they need).
+// A case may need a setting of the whole browser (run.browser, e.g.
+// { defaultFontSize: 24 }): an engine that can apply it to one page
+// (its adapter's perPage) runs it with the others; one that can only start
+// with it runs it in a session of its own, one per distinct setting.
 // Prints one line per case; exit 0 all passed or skipped, 1 a case failed
 // (or SET-UP FAILED), 77 the engine cannot start on this machine.
 const { execFileSync } = require('node:child_process');
@@ -52,6 +56,28 @@ function loadCases() {
   return wanted.length ? wanted.map((name) => [name, cases.get(name)]) : [...cases];
 }
 
+// The sessions to start: the first with no setting (always, as it tells
+// whether the engine starts at all), one for each distinct set of settings
+// that the engine applies only at its start; and the cases it cannot give
+// their setting, with why.
+function plan(adapter, cases) {
+  const sessions = new Map([['', { settings: {}, list: [] }]]);
+  const cannot = [];
+  for (const [name, run] of cases) {
+    const settings = Object.fromEntries(Object.entries(run.browser || {})
+      .filter(([setting]) => !(adapter.perPage || []).includes(setting)));
+    const missing = Object.keys(settings).filter((setting) => !(adapter.atStart || []).includes(setting));
+    if (missing.length) {
+      cannot.push([name, missing.map((setting) => `${engineName}: ${(adapter.cannotSet || {})[setting] || `no way to set ${setting}`}`).join('; ')]);
+      continue;
+    }
+    const key = Object.entries(settings).sort().map(([setting, value]) => `${setting} ${value}`).join(', ');
+    if (!sessions.has(key)) sessions.set(key, { settings, list: [] });
+    sessions.get(key).list.push([name, run]);
+  }
+  return { sessions, cannot };
+}
+
 function withTimeout(promise, ms, what) {
   let timer;
   return Promise.race([
@@ -62,7 +88,7 @@ function withTimeout(promise, ms, what) {
 
 // The object each case gets; the pages it opened, to close after it. `work`
 // is a folder of the case's own, removed with the run's.
-function caseContext(engine, pages, work, notes) {
+function caseContext(engine, pages, work, notes, browser) {
   async function openUrl(url, options = {}) {
     const tab = await openTab(engine, url, options);
     pages.push(tab);
@@ -80,6 +106,8 @@ function caseContext(engine, pages, work, notes) {
     openUrl,
     args,
     work,
+    // The browser-wide settings the case asked for.
+    browser,
   };
 }
 
@@ -90,7 +118,7 @@ async function runCase(engine, name, run, work) {
   const started = Date.now();
   let outcome;
   try {
-    await withTimeout(run(caseContext(engine, pages, work, notes)), CASE_MS, name);
+    await withTimeout(run(caseContext(engine, pages, work, notes, run.browser || {})), CASE_MS, name);
     for (const tab of pages) await tab.raw.close();
     if (engine.problems.length) {
       throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
@@ -126,13 +154,33 @@ async function main() {
         });
       });
     }
-    engine = await require(`./engines/${engineName}`).start(work);
-    try {
-      console.log(`${engineName}: ${engine.version}`);
-      let n = 0;
-      for (const [name, run] of cases) counts[await runCase(engine, name, run, folder(work, `case-${++n}`))]++;
-    } finally {
-      await engine.close();
+    const adapter = require(`./engines/${engineName}`);
+    const { sessions, cannot } = plan(adapter, cases);
+    for (const [name, why] of cannot) {
+      console.log(`${name}: skipped: ${why}`);
+      counts.skipped++;
+    }
+    let n = 0;
+    let started = 0;
+    for (const [key, { settings, list }] of sessions) {
+      if (key) console.log(`${engineName}: another session, started with ${key}, which it cannot set for one page`);
+      try {
+        engine = await adapter.start(folder(work, `session-${++started}`), settings);
+      } catch (error) {
+        // The engine started once already: that it cannot with a setting
+        // fails the cases that need it.
+        if (!key) throw error;
+        for (const [name] of list) console.log(`${name}: FAILED: the session with ${key} did not start: ${error.message}`);
+        counts.FAILED += list.length;
+        continue;
+      }
+      try {
+        if (!key) console.log(`${engineName}: ${engine.version}`);
+        for (const [name, run] of list) counts[await runCase(engine, name, run, folder(work, `case-${++n}`))]++;
+      } finally {
+        await engine.close();
+        engine = null;
+      }
     }
   } finally {
     fs.rmSync(work, { recursive: true, force: true });

@@ -123,6 +123,28 @@ function focusRing(page) {
   });
 }
 
+// The fitted view at each width, at pixel ratio `ratio`, and after a change.
+async function fittedAtEverySize(t, ratio) {
+  const page = await t.open(`#${FINE.join(',')}`, { width: 1280, height: 800, deviceScaleFactor: ratio });
+  assert.equal(await page.evaluate(() => devicePixelRatio), ratio, 'the pixel ratio asked for');
+  for (const width of [1280, 768, 320]) {
+    if (width !== 1280) {
+      await page.resize(width, 800);
+      await frames(page);
+    }
+    const seen = await fitOnScreen(t, page, FINE);
+    const where = `${width} px wide at ratio ${ratio} (${seen.size}, shifted ${seen.shift})`;
+    assert.ok(seen.worst <= 24, `${where}: row ${seen.row} is off by ${seen.worst.toFixed(1)}/255`);
+    assert.ok(seen.mean <= 4, `${where}: the rows are off by ${seen.mean.toFixed(2)}/255 on average`);
+  }
+  // A change is redrawn in the fitted view.
+  await page.select('#band4-width', '50');
+  const changed = [...FINE.slice(0, 3), '50:2060A0', FINE[4]];
+  const seen = await fitOnScreen(t, page, changed);
+  assert.ok(seen.worst <= 24 && seen.mean <= 4, `after a change: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
+  await page.close();
+}
+
 module.exports = {
   // The hex field is how WebKit's keyboard users set a colour at all.
   async hex_fields_set_colours_by_keyboard(t) {
@@ -197,38 +219,15 @@ module.exports = {
     await noViolations(bad, 'with a bad link');
   },
 
-  async fitted_preview_matches_the_picture_at_every_size(t) {
-    const fragment = `#${FINE.join(',')}`;
-    for (const ratio of [1, 2]) {
-      if (ratio !== 1 && !t.can('devicePixelRatio')) {
-        t.skip(`${t.engine} here has no pixel ratio 2 (ratio 1 passed)`);
-      }
-      const page = await t.open(fragment, { width: 1280, height: 800, deviceScaleFactor: ratio });
-      for (const width of [1280, 768, 320]) {
-        if (width !== 1280) {
-          await page.resize(width, 800);
-          await frames(page);
-        }
-        const seen = await fitOnScreen(t, page, FINE);
-        const where = `${width} px wide at ratio ${ratio} (${seen.size}, shifted ${seen.shift})`;
-        assert.ok(seen.worst <= 24, `${where}: row ${seen.row} is off by ${seen.worst.toFixed(1)}/255`);
-        assert.ok(seen.mean <= 4, `${where}: the rows are off by ${seen.mean.toFixed(2)}/255 on average`);
-      }
-      // A change is redrawn in the fitted view.
-      await page.select('#band4-width', '50');
-      const changed = [...FINE.slice(0, 3), '50:2060A0', FINE[4]];
-      const seen = await fitOnScreen(t, page, changed);
-      assert.ok(seen.worst <= 24 && seen.mean <= 4, `after a change: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
-      await page.close();
-    }
-  },
+  fitted_preview_matches_the_picture_at_every_size: (t) => fittedAtEverySize(t, 1),
+  fitted_preview_matches_the_picture_at_every_size_at_ratio_2: (t) => fittedAtEverySize(t, 2),
 
   // The page zoomed to 200 %: half the CSS width at twice the pixel ratio.
   // (Chromium's emulation sends no media query change for a new ratio
   // alone, so a screen of another ratio cannot be played here.)
   async fitted_preview_follows_the_page_zoom(t) {
     if (!t.can('devicePixelRatio')) {
-      t.skip(`${t.engine}: its driver sets no pixel ratio or zoom for one page (the window's scale is the display's, for the whole run)`);
+      t.skip(`${t.engine}: its driver sets no pixel ratio or zoom for an open page (the window's scale is the display's, fixed for a whole session)`);
     }
     const page = await t.open(`#${FINE.join(',')}`, { width: 1536, height: 800, deviceScaleFactor: 1 });
     await page.setRatio(768, 400, 2);
@@ -372,10 +371,8 @@ module.exports = {
 
   async font_size_is_the_users(t) {
     const page = await t.open('');
-    if (!page.setFontSize) {
-      t.skip(`${t.engine}: the default font size is the whole browser's setting, which its driver cannot change for one page`);
-    }
-    await page.setFontSize(24);
+    // An engine that cannot set it for one page was started with it.
+    if (page.setFontSize) await page.setFontSize(t.browser.defaultFontSize);
     await frames(page);
     const sizes = await page.evaluate(() => [document.documentElement, document.querySelector('h1')]
       .map((element) => getComputedStyle(element).fontSize));
@@ -426,3 +423,8 @@ module.exports = {
     assert.deepEqual(seen, { scrolled: true, fitInView: true, fieldInView: true, commandFits: true });
   },
 };
+
+// The browser-wide settings a case needs (run_cases.js applies them per
+// page where the engine can, else in a session of their own).
+module.exports.font_size_is_the_users.browser = { defaultFontSize: 24 };
+module.exports.fitted_preview_matches_the_picture_at_every_size_at_ratio_2.browser = { devicePixelRatio: 2 };

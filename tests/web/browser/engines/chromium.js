@@ -14,6 +14,9 @@ function args() {
   return list;
 }
 
+// Both browser-wide settings the cases ask for are set per page over CDP.
+const perPage = ['defaultFontSize', 'devicePixelRatio'];
+
 async function start(work) {
   if (!fs.existsSync(executablePath)) throw new CannotStart(`no Chromium at ${executablePath}`);
   const downloadDir = folder(work, 'downloads');
@@ -30,4 +33,4 @@ async function start(work) {
   });
 }
 
-module.exports = { start };
+module.exports = { start, perPage };

@@ -7,7 +7,12 @@ const { launch } = require('./puppeteer');
 
 const executablePath = process.env.BANDAS_FIREFOX || '/usr/bin/firefox-esr';
 
-async function start(work) {
+// The browser-wide settings this engine sets for one page, and those it
+// can only be started with.
+const perPage = ['devicePixelRatio'];
+const atStart = ['defaultFontSize'];
+
+async function start(work, settings = {}) {
   if (!fs.existsSync(executablePath)) throw new CannotStart(`no Firefox at ${executablePath}`);
   const downloadDir = folder(work, 'downloads');
   return launch({
@@ -21,6 +26,8 @@ async function start(work) {
         'browser.download.folderList': 2,
         'browser.download.useDownloadDir': true,
         'browser.helperApps.neverAsk.saveToDisk': 'image/bmp',
+        // The page is in Spanish, written in the western script.
+        ...(settings.defaultFontSize ? { 'font.size.variable.x-western': settings.defaultFontSize } : {}),
       },
     },
     features: ['devicePixelRatio', 'offline'],
@@ -36,4 +43,4 @@ async function start(work) {
   });
 }
 
-module.exports = { start };
+module.exports = { start, perPage, atStart };

@@ -27,9 +27,9 @@ function tail(text) {
 }
 
 // An X display of our own: Xvfb picks a free number and says which.
-function startXvfb() {
+function startXvfb(ratio) {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn(xvfbPath, ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+    const xvfb = spawn(xvfbPath, ['-displayfd', '3', '-screen', '0', `${1920 * ratio}x${1200 * ratio}x24`, '-nolisten', 'tcp'],
                        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let said = '';
     let errors = '';
@@ -107,11 +107,11 @@ function readInPage() {
 
 // WebKitWebDriver on a free port, once it answers: its client. Another
 // program may take the port between our look and its start: then another.
-async function startDriver(home, display, children, said) {
+async function startDriver(home, display, ratio, children, said) {
   for (let attempt = 1; ; attempt++) {
     const port = await freePort();
     const driver = spawn(driverPath, [`--port=${port}`], {
-      env: { ...process.env, DISPLAY: display, HOME: home },
+      env: { ...process.env, DISPLAY: display, HOME: home, GDK_SCALE: String(ratio) },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     children.push(driver);
@@ -130,7 +130,15 @@ async function startDriver(home, display, children, said) {
   }
 }
 
-async function start(work) {
+// A pixel ratio is the display's (GDK_SCALE), so a whole session's.
+const atStart = ['devicePixelRatio'];
+// The browser-wide settings it cannot be given, and why.
+const cannotSet = {
+  defaultFontSize: 'MiniBrowser takes only its text and true/false settings on its command line, not the default font size, and its driver passes no other',
+};
+
+async function start(work, settings = {}) {
+  const ratio = settings.devicePixelRatio || 1;
   for (const [what, file] of [['WebKitWebDriver', driverPath], ['MiniBrowser', browserPath], ['Xvfb', xvfbPath]]) {
     if (!fs.existsSync(file)) throw new CannotStart(`no ${what} at ${file}`);
   }
@@ -141,7 +149,7 @@ async function start(work) {
   fs.mkdirSync(`${home}/.config/gtk-3.0`, { recursive: true });
   fs.writeFileSync(`${home}/.config/gtk-3.0/gtk.css`,
                    '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 1px; }\n');
-  const xvfb = await startXvfb();
+  const xvfb = await startXvfb(ratio);
   const children = [xvfb.process];
   const killAll = () => children.forEach((child) => child.kill());
   // However the run ends, nothing of it stays behind.
@@ -157,7 +165,7 @@ async function start(work) {
   let call;
   let session;
   try {
-    call = await startDriver(home, xvfb.display, children, (data) => { driverOutput += data; });
+    call = await startDriver(home, xvfb.display, ratio, children, (data) => { driverOutput += data; });
     session = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -185,7 +193,7 @@ async function start(work) {
   const problems = [];
 
   async function newTab({ width = 1280, height = 800, deviceScaleFactor = 1, origin } = {}) {
-    if (deviceScaleFactor !== 1) throw new Error('WebKit here has no emulated pixel ratio');
+    if (deviceScaleFactor !== ratio) throw new Error(`WebKit here has the pixel ratio of its session (${ratio}), not ${deviceScaleFactor}`);
     // A window of its own: MiniBrowser paints only the tab in front, and a
     // screenshot of another waits for a paint that never comes.
     const { handle } = await call('POST', `${at}/window/new`, { type: 'window' });
@@ -220,7 +228,11 @@ async function start(work) {
         await call('POST', `${at}/window/rect`, rect);
         await delay(100);
         const inner = await evaluate(() => [innerWidth, innerHeight]);
-        if (inner[0] === w && inner[1] === h) return;
+        if (inner[0] === w && inner[1] === h) {
+          // Painted at the new size before anything else is asked of it.
+          await evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+          return;
+        }
         rect = { width: rect.width + w - inner[0], height: rect.height + h - inner[1] };
       }
       throw new Error(`WebKit gives no viewport of ${w} x ${h}`);
@@ -282,4 +294,4 @@ async function start(work) {
   };
 }
 
-module.exports = { start };
+module.exports = { start, atStart, cannotSet };
