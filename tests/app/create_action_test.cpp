@@ -240,6 +240,38 @@ Arranged OldFileOpenInAViewer(const fs::path& picture) {
   return {"", std::shared_ptr<void>(viewer, ::CloseHandle)};
 }
 
+// A scanner or indexer that opens a file the moment it appears under a new
+// name, and lets no one delete it meanwhile: the old file, once moved aside
+// to free the picture's name, cannot be deleted there.
+BOOL(WINAPI* RealDeleteFileW)(LPCWSTR) = nullptr;
+
+BOOL WINAPI DeleteFileWhileAScannerHoldsIt(LPCWSTR path) {
+  const HANDLE scanner = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const BOOL deleted = RealDeleteFileW(path);
+  const DWORD error = ::GetLastError();
+  if (scanner != INVALID_HANDLE_VALUE) ::CloseHandle(scanner);
+  ::SetLastError(error);
+  return deleted;
+}
+
+Arranged OldFileScannedOnceMovedAside(const fs::path& picture) {
+  OldFile(picture);
+  auto scanner = std::make_shared<ImportPatch>(
+      "kernel32.dll", "DeleteFileW", reinterpret_cast<const void*>(&DeleteFileWhileAScannerHoldsIt));
+  if (!scanner->patched()) {
+    ADD_FAILURE() << "the test does not import DeleteFileW";
+    return {};
+  }
+  RealDeleteFileW = scanner->original<decltype(RealDeleteFileW)>();
+  const fs::path twin = picture.parent_path() / L"twin.tmp";
+  WriteBytes(twin, Scribble(16));
+  const bool held = !DeleteFileWhileAScannerHoldsIt(twin.c_str());
+  RealDeleteFileW(twin.c_str());
+  if (!held) return ProvokedUnless("a file open without delete sharing can still be deleted");
+  return {"", scanner};
+}
+
 Arranged FolderNamedLikeThePicture(const fs::path& picture) {
   fs::create_directory(picture);
   return {};
@@ -250,6 +282,9 @@ const Situation kSituations[] = {
     {"ReadOnlyHiddenSystemOldFile", L"Bandas", 0, ReadOnlyHiddenSystemOldFile, Left::kNewPicture},
     {"OldFileHeldWithoutSharing", L"Bandas", 0, OldFileHeldWithoutSharing, Left::kOldFile},
     {"OldFileOpenInAViewer", L"Bandas", 0, OldFileOpenInAViewer, Left::kNewPicture},
+    // Put back under its own name, the old file is written over in place.
+    {"OldFileScannedOnceMovedAside", L"Bandas", 0, OldFileScannedOnceMovedAside,
+     Left::kNewPicture},
     {"FolderNamedLikeThePicture", L"Bandas", 0, FolderNamedLikeThePicture, Left::kFolder},
     {"FolderNameOutsideTheAnsiCodePage", L"Bandas \u00F1 \u8272\u5F69", 0, OldFile,
      Left::kNewPicture},
