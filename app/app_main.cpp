@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/create_action.h"
 #include "ui/main_dialog.h"
 
 namespace {
@@ -32,6 +33,6 @@ void InitCommonControlsByName() {
 
 int AppMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   InitCommonControlsByName();
-  ShowMainDialog(nullptr);
+  ShowMainDialog(nullptr, &MakeBandImage);
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "app/create_action.h"
 #include "core/band_table.h"
 #include "core/heap.h"
 #include "ui/ansi_text.h"
@@ -23,6 +22,7 @@ constexpr WPARAM kDefaultWidthItem = 3;  // "05 px"
 // Kept for the whole run: the colour dialog offers again what the user
 // defined in an earlier opening.
 COLORREF CustomColors[16] = {};
+CreateAction Create = nullptr;
 // The control that had the focus when the dialog was last deactivated.
 HWND SavedFocus = nullptr;
 
@@ -81,7 +81,7 @@ void OnCommand(HWND dialog, int id, int code) {
   } else if (const int swatchRow = RowOfSwatch(id)) {
     if (click) PickBandColor(dialog, swatchRow);
   } else if (id == IDC_CREATE && click) {
-    MakeBandImage();
+    if (Create) Create();
   }
 }
 
@@ -134,6 +134,8 @@ std::int16_t ParseNumber(const wchar_t* text, std::size_t length) {
 }
 
 }  // namespace
+
+void SetCreateAction(CreateAction create) { Create = create; }
 
 LRESULT MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

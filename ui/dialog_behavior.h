@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// What a click on "Crear" runs. The start-up code hands it in, so that the
+// dialog knows nothing of how a picture is made.
+using CreateAction = void (*)();
+
+// The action the next clicks on "Crear" run; null runs nothing.
+void SetCreateAction(CreateAction create);
+
 // The callback of the main dialog: fills and reads the lists, keeps the rows
 // in step with the band count, picks colours and runs "Crear". Returns 0 for
 // every message, so the host's defaults always follow.

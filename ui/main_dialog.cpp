@@ -146,4 +146,7 @@ int ShowMainDialogWith(HWND owner, DialogCallback callback) {
   return result;
 }
 
-int ShowMainDialog(HWND owner) { return ShowMainDialogWith(owner, &MainDialogProc); }
+int ShowMainDialog(HWND owner, CreateAction create) {
+  SetCreateAction(create);
+  return ShowMainDialogWith(owner, &MainDialogProc);
+}

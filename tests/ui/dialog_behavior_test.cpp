@@ -28,6 +28,7 @@ constexpr Row kRows[7] = {{1003, 1004, 1005}, {1007, 1006, 1008}, {1010, 1011, 1
                           {1022, 1015, 1023}};
 constexpr int kCountList = 1001;
 constexpr int kCountLabel = 1002;
+constexpr int kCreateButton = 1024;
 constexpr COLORREF kGrey = 0x00808080;
 constexpr COLORREF kRed = 0x000000FF;
 constexpr COLORREF kBlue = 0x00FF0000;
@@ -63,11 +64,16 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+// What "Crear" ran in the current run: the dialog is handed this action.
+int CreatePresses = 0;
+void CountCreatePress() { ++CreatePresses; }
+
 // Runs ShowMainDialog and `body` on its thread from a timer tick inside the
 // modal loop, then closes the dialog as the close box does. A watchdog ends a
 // run that is still going after 30 s, so nothing hangs.
 void RunMainDialog(std::function<void(HWND)> body) {
   Body = std::move(body);
+  CreatePresses = 0;
   const DWORD thread = ::GetCurrentThreadId();
   std::atomic<bool> done{false};
   std::atomic<bool> timedOut{false};
@@ -88,7 +94,7 @@ void RunMainDialog(std::function<void(HWND)> body) {
     }
   });
   ::SetTimer(nullptr, 0, 1, Tick);
-  EXPECT_EQ(ShowMainDialog(nullptr), 0);
+  EXPECT_EQ(ShowMainDialog(nullptr, &CountCreatePress), 0);
   done = true;
   watchdog.join();
   EXPECT_FALSE(timedOut) << "the dialog had to be closed by the watchdog";
@@ -376,6 +382,22 @@ TEST(SwatchClick, EnablingAndDisablingSwatchesNeverOpensTheColourDialog) {
     }
     watch.Finish();
     EXPECT_FALSE(watch.seen());
+  });
+}
+
+// ---- "Crear" -------------------------------------------------------------------------
+
+// The action handed in runs once for each notification of code 0 or 1 (a
+// click, and the code the swatches use for a double-click), and for nothing
+// else the button reports.
+TEST(CreateButton, RunsTheHandedActionOncePerClick) {
+  RunMainDialog([](HWND dialog) {
+    for (int code : {STN_ENABLE, STN_DISABLE, BN_DBLCLK, BN_SETFOCUS, BN_KILLFOCUS, 0x7777})
+      Notify(dialog, kCreateButton, code);
+    EXPECT_EQ(CreatePresses, 0);
+    Notify(dialog, kCreateButton, BN_CLICKED);
+    Notify(dialog, kCreateButton, STN_DBLCLK);
+    EXPECT_EQ(CreatePresses, 2);
   });
 }
 
