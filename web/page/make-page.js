@@ -6,9 +6,10 @@
 // (the page's script registers the site's worker only where it finds that
 // link). The bytes depend on the inputs only (no time, no paths), so a
 // release is reproducible.
-const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
+
+const { cspHash } = require('./csp-hash');
 
 function fail(message) {
   console.error(`make-page: ${message}`);
@@ -38,7 +39,6 @@ function replaceOnce(text, place, by) {
 
 const style = `\n${css}`;
 const script = `\n${js}`;
-const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 // The page runs its own script and style and nothing else: no inline code
 // but these two, no request anywhere. 'wasm-unsafe-eval' lets it compile its
@@ -46,8 +46,8 @@ const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8
 // worker serve a hosted copy of the page and mean nothing opened from disk.
 const policy = [
   ['default-src', "'none'"],
-  ['script-src', hash(script), "'wasm-unsafe-eval'"],
-  ['style-src', hash(style)],
+  ['script-src', cspHash(script), "'wasm-unsafe-eval'"],
+  ['style-src', cspHash(style)],
   ['img-src', "'self'", 'data:'],
   ['manifest-src', "'self'"],
   ['worker-src', "'self'"],

@@ -3,9 +3,9 @@
 // requests a page from disk may make, how a download is picked up from the
 // browser's folder, and the page calls that are the same script everywhere.
 const fs = require('node:fs');
-const crypto = require('node:crypto');
 const path = require('node:path');
 const { fileURLToPath, pathToFileURL } = require('node:url');
+const { cspHash } = require('../../../../web/page/csp-hash');
 const { decodePng } = require('../png');
 
 // The engine cannot run on this machine (exit 77), as against a set-up
@@ -137,10 +137,9 @@ function replaceIn(html, from, to, what) {
 // The page with `script` run before everything else of it; the policy
 // allows it by its hash, as it allows the page's own.
 function withFirstScript(html, script) {
-  const hash = `'sha256-${crypto.createHash('sha256').update(script, 'utf8').digest('base64')}'`;
   const policy = /<meta http-equiv="Content-Security-Policy" content="[^"]*">/.exec(html);
   if (!policy) throw new SetUpFailed('the page has no policy to add a script to');
-  const allowed = policy[0].replace('script-src ', `script-src ${hash} `);
+  const allowed = policy[0].replace('script-src ', `script-src ${cspHash(script)} `);
   return html.replace(policy[0], `${allowed}<script>${script}</script>`);
 }
 
