@@ -6,6 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import test from 'node:test';
 
+import { areaAverage, pixelsDiffer } from './browser/pictures.js';
+
 const [wasmFile, cliFile] = process.argv.slice(2);
 if (!wasmFile || !cliFile) {
   console.error('usage: node module_test.mjs BANDAS_WASM BANDAS_CLI');
@@ -17,8 +19,6 @@ const wasmModule = new WebAssembly.Module(wasmBytes);
 const WIDTH = 1200;
 const HEIGHT = 900;
 const BMP_SIZE = 3_240_054;
-const PIXELS_AT = 54;
-const ROW_BYTES = WIDTH * 3;
 
 // A fresh instance, as a page gets it.
 function load() {
@@ -113,24 +113,7 @@ test('each table gives the bytes of the native program, and the preview shows th
     assert.ok(Buffer.from(bmp).equals(expected), `${picture.name}: the BMP differs from bandas-cli's`);
 
     const preview = bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4);
-    for (let y = 0; y < HEIGHT; ++y) {
-      const row = PIXELS_AT + (HEIGHT - 1 - y) * ROW_BYTES;
-      for (let x = 0; x < WIDTH; ++x) {
-        const b = row + 3 * x;
-        const p = 4 * (y * WIDTH + x);
-        if (
-          preview[p] !== bmp[b + 2] ||
-          preview[p + 1] !== bmp[b + 1] ||
-          preview[p + 2] !== bmp[b] ||
-          preview[p + 3] !== 255
-        ) {
-          assert.fail(
-            `${picture.name}: preview pixel (${x}, ${y}) is ${preview.slice(p, p + 4)}, ` +
-              `the BMP's is B,G,R ${bmp.slice(b, b + 3)}`,
-          );
-        }
-      }
-    }
+    assert.equal(pixelsDiffer(bmp, preview), '', `${picture.name}: the preview`);
   }
 });
 
@@ -327,23 +310,13 @@ test("the fitted rows are the area average of the picture's rows", () => {
   for (const bands of pictures) {
     assert.equal(readBands(module, bands.join(',')), 0);
     const bmp = execFileSync(cliFile, ['-o', '-', ...bands], { maxBuffer: 2 * BMP_SIZE });
-    const rowColour = (y) => {
-      const at = PIXELS_AT + (HEIGHT - 1 - y) * ROW_BYTES;
-      return [bmp[at + 2], bmp[at + 1], bmp[at]];
-    };
     for (const height of [1, 7, 225, 337, 552, 899, 900, 901, 1104, 2000]) {
       const start = module.bandas_fit_rows(height);
       assert.notEqual(start, 0, `${height} rows`);
       const fitted = bytesAt(module, start, height * 4);
+      const average = areaAverage(bmp, height);
       for (let y = 0; y < height; ++y) {
-        const top = (y * HEIGHT) / height;
-        const bottom = ((y + 1) * HEIGHT) / height;
-        const sum = [0, 0, 0];
-        for (let row = Math.floor(top); row < Math.min(HEIGHT, Math.ceil(bottom)); ++row) {
-          const weight = Math.min(bottom, row + 1) - Math.max(top, row);
-          rowColour(row).forEach((value, c) => { sum[c] += value * weight; });
-        }
-        const expected = sum.map((value) => value / (bottom - top));
+        const expected = average[y];
         for (let c = 0; c < 3; ++c) {
           if (Math.abs(fitted[4 * y + c] - expected[c]) > 0.5 + 1e-9) {
             assert.fail(`${bands.join(' ')} in ${height} rows: row ${y} is ${fitted.slice(4 * y, 4 * y + 4)}, ` +
