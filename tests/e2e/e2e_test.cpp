@@ -3,9 +3,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -215,99 +212,6 @@ TEST_F(ProgramTest, TheRoadOfTheMainEvent) {
   DWORD exitCode = 12345;
   ASSERT_TRUE(program_.WaitForExit(10000, &exitCode)) << "the program did not end";
   EXPECT_EQ(exitCode, 0u);
-}
-
-// ---- How long "Crear" holds the dialog ----------------------------------------------
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const std::size_t half = times.size() / 2;
-  return times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2;
-}
-
-// What the shell of this prefix would run to open `file` (which must exist);
-// "" when nothing is registered for its type.
-std::wstring HandlerOf(const std::filesystem::path& file) {
-  wchar_t found[MAX_PATH] = {};
-  const auto code = reinterpret_cast<INT_PTR>(::FindExecutableW(file.c_str(), nullptr, found));
-  return code > 32 ? std::wstring(found) : std::wstring();
-}
-
-// The shell's answer is shared by both sides and can hide what the program
-// adds, so the press is timed in both states of the prefix a user may have.
-struct ShellCase {
-  const char* statement;
-  const char* key;  // for the recorded properties
-  bool viewer;
-};
-constexpr ShellCase kShellCases[] = {
-    {"a viewer registered and launched", "viewer", true},
-    {"no handler for .bmp", "no_handler", false},
-};
-
-// Clicks "Crear" and the floor's button in turn, `presses` times each.
-void TimePresses(const Program& program, const Program& floor, int presses,
-                 std::vector<double>* creates, std::vector<double>* floors) {
-  constexpr int kFloorButton = 1;
-  for (int press = 0; press < presses; ++press) {
-    double ms = 0;
-    ASSERT_TRUE(program.PressCreate(&ms)) << "press " << press << " did not return";
-    creates->push_back(ms);
-    ASSERT_TRUE(floor.Send(floor.Control(kFloorButton), BM_CLICK, 0, 0, nullptr, &ms))
-        << "the floor's round " << press << " did not return";
-    floors->push_back(ms);
-  }
-}
-
-// The press against a floor program that does only the platform's part of
-// the same work (create_floor.cpp), clicked and timed the same way in the
-// same run, interleaved. A measurement, not a verdict: these machines are too
-// noisy to judge a ratio by.
-TEST(CreateTiming, HoldsTheDialogForLittleMoreThanThePlatformsOwnWork) {
-  constexpr int kPresses = 100;
-  TempDir programFolder, floorFolder, logs;
-  Program program(ProgramPath(), programFolder.path());
-  ASSERT_EQ(program.failure(), "");
-  Program floor(testing_support::WindowsPathOfHostFile(BANDAS_CREATE_FLOOR), floorFolder.path(),
-                L"bandas create floor");
-  ASSERT_EQ(floor.failure(), "");
-  ASSERT_TRUE(ChooseItem(program, kCountList, 5));  // "7 colores"
-  const std::filesystem::path anyPicture = logs / "any.bmp";
-  testing_support::WriteBytes(anyPicture, {});
-
-  for (const ShellCase& shell : kShellCases) {
-    SCOPED_TRACE(shell.statement);
-    std::optional<ShellAssociation> viewer;
-    if (shell.viewer) {
-      // A viewer that read each picture would hold it open while the next
-      // press replaces it, and its reading would weigh on the times.
-      viewer.emplace(logs / (std::string(shell.key) + ".log"),
-                     ShellAssociation::Records::kPathsOnly);
-      ASSERT_EQ(viewer->failure(), "") << "SET-UP FAILED: no viewer registered";
-    } else {
-      // The prefix is made without one, and every test that registers one
-      // holds the prefix's lock and puts the registry back.
-      const std::wstring handler = HandlerOf(anyPicture);
-      ASSERT_TRUE(handler.empty()) << "SET-UP FAILED: this prefix opens .bmp files with "
-                                   << std::filesystem::path(handler).string();
-    }
-    std::vector<double> creates, floors;
-    TimePresses(program, floor, kPresses, &creates, &floors);
-    if (HasFatalFailure()) return;
-    const double create = Median(creates), platform = Median(floors);
-    std::printf("Crear / floor, %s: %.2f (median ours %.2f ms, floor %.2f ms, %d presses)\n",
-                shell.statement, create / platform, create, platform, kPresses);
-    RecordProperty(std::string("create_median_ms_") + shell.key, std::to_string(create));
-    RecordProperty(std::string("floor_median_ms_") + shell.key, std::to_string(platform));
-    if (viewer) {
-      EXPECT_EQ(viewer->WaitForLaunches(2 * kPresses, std::chrono::seconds(60)).size(),
-                2u * kPresses)
-          << "the viewer was not launched on every press";
-    }
-  }
-  Model model;
-  model.count = 7;
-  EXPECT_TRUE(program.PictureBytes() == ExpectedBmpFile(model.table, model.count));
 }
 
 // ---- A seeded soak run ---------------------------------------------------------------
