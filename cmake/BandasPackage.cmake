@@ -42,6 +42,11 @@ include(CPack)
 # with its tests; the target below builds only what it packs.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+# The release ships the page and the site beside the package: none without
+# the web part.
+if(NOT BANDAS_WEB)
+  return()
+endif()
 # Always run: the package's and the site zip's dates follow the last commit.
 # The page that web/page makes goes out beside the package under the
 # release's name, and the site that web/site makes as a zip.
