@@ -22,6 +22,7 @@ constexpr WPARAM kDefaultWidthItem = 3;  // "05 px"
 // Kept for the whole run: the colour dialog offers again what the user
 // defined in an earlier opening.
 COLORREF CustomColors[16] = {};
+// What "Crear" runs, as the start-up code handed it in.
 CreateAction Create = nullptr;
 // The control that had the focus when the dialog was last deactivated.
 HWND SavedFocus = nullptr;
