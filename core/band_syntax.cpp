@@ -19,20 +19,47 @@ int HexValue(char c) {
 
 bool IsHexDigit(char c) { return HexValue(c) >= 0; }
 
-bool IsBlank(char c) {
+// Text copied from a document or a web page may carry no-break spaces.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+bool IsAsciiBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsSeparator(char c) { return c == ',' || IsBlank(c); }
+// The bytes of the blank that `text` starts with (ends with): 0 for none.
+std::size_t LeadingBlank(std::string_view text) {
+  if (!text.empty() && IsAsciiBlank(text.front())) return 1;
+  return text.substr(0, kNoBreakSpace.size()) == kNoBreakSpace ? kNoBreakSpace.size() : 0;
+}
+
+std::size_t TrailingBlank(std::string_view text) {
+  if (!text.empty() && IsAsciiBlank(text.back())) return 1;
+  const bool noBreak = text.size() >= kNoBreakSpace.size() &&
+                       text.substr(text.size() - kNoBreakSpace.size()) == kNoBreakSpace;
+  return noBreak ? kNoBreakSpace.size() : 0;
+}
 
 void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (const std::size_t blank = LeadingBlank(text)) text.remove_prefix(blank);
 }
 
 std::string_view Trimmed(std::string_view text) {
   SkipBlanks(text);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (const std::size_t blank = TrailingBlank(text)) text.remove_suffix(blank);
   return text;
+}
+
+// Takes the front of `text` up to a comma, a blank or, where `colonEnds`, a
+// ':'.
+std::string_view TakeWord(std::string_view& text, bool colonEnds) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != ',' && !(colonEnds && text[end] == ':') &&
+         LeadingBlank(text.substr(end)) == 0) {
+    ++end;
+  }
+  const std::string_view taken = text.substr(0, end);
+  text.remove_prefix(end);
+  return taken;
 }
 
 // Takes the front of `text` up to the first character that `stops` there.
@@ -105,12 +132,12 @@ bool IsJoinedBands(std::string_view word) {
 // One band off the front of `text`, which is left at the separator after it.
 std::variant<Band, BandTextError> TakeBand(std::string_view& text) {
   SkipBlanks(text);
-  const std::string_view widthWord = TakeUntil(text, [](char c) { return c == ':' || IsSeparator(c); });
+  const std::string_view widthWord = TakeWord(text, true);
   SkipBlanks(text);
   if (text.empty() || text.front() != ':') return BandTextError::kNotABand;
   text.remove_prefix(1);
   SkipBlanks(text);
-  const std::string_view colourWord = TakeUntil(text, IsSeparator);
+  const std::string_view colourWord = TakeWord(text, false);
   const std::optional<int> width = ReadWidth(widthWord);
   if (!width) return BandTextError::kBadWidth;
   const std::optional<COLORREF> colour = ReadColourWord(colourWord);

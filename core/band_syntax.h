@@ -11,8 +11,9 @@
 // The written form of one band, WIDTH:COLOUR: WIDTH 2 to 50 pixels in
 // decimal (leading zeros allowed, as the dialog shows "05 px"), COLOUR six
 // hex digits red first, or three standing for six as in CSS (C85 is
-// CC8855), with or without '#', in either case. Blanks around the band and
-// around its ':' are ignored, as text pasted from a document carries them.
+// CC8855), with or without '#', in either case. Blanks (ASCII white space
+// and the no-break space) around the band and around its ':' are ignored, as
+// text pasted from a document carries them.
 // Every place that reads or writes bands as text goes through here, so that
 // the command line and the page's links can never disagree.
 

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"ThreeDigitsWithHash", "2:#0aF", Bands({"2:00AAFF"})},
         SyntaxCase{"BlanksAround", " \t10:C82850 \n", Bands({"10:C82850"})},
         SyntaxCase{"BlanksAroundTheColon", "10 : C82850", Bands({"10:C82850"})},
+        SyntaxCase{"NoBreakSpacesAround", "\xC2\xA0" "10:C82850\xC2\xA0", Bands({"10:C82850"})},
+        SyntaxCase{"HalfANoBreakSpace", "10:C82850\xC2", Fault(1, E::kBadColour)},
         // What a shell leaves of "10:C82850, 12:2060A0".
         SyntaxCase{"ACommaAfter", "10:C82850, ", Bands({"10:C82850"})},
         SyntaxCase{"NoColon", "10C82850", Fault(1, E::kNotABand)},
@@ -138,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"TheCommandsBlanks", "10:C82850 12:2060A0", Bands({"10:C82850", "12:2060A0"})},
         SyntaxCase{"BlanksAfterCommas", "5:C82850, 5:000000", Bands({"5:C82850", "5:000000"})},
         SyntaxCase{"BlanksAroundCommas", " 5:C82850 ,\t5:000000 ", Bands({"5:C82850", "5:000000"})},
+        SyntaxCase{"NoBreakSpaces", "5:C82850\xC2\xA0" "5:000000\xC2\xA0", Bands({"5:C82850", "5:000000"})},
         SyntaxCase{"ATrailingComma", "5:C82850,5:000000,", Bands({"5:C82850", "5:000000"})},
         SyntaxCase{"ATrailingSlash", "5:C82850,5:000000/", Bands({"5:C82850", "5:000000"})},
         SyntaxCase{"AQueryLikeTail", "5:C82850,5:000000&utm_source=mail&utm_medium=x",
@@ -170,7 +173,7 @@ TEST(BandSyntaxTest, ReadsAColourAloneAsABandsColour) {
     std::optional<COLORREF> colour;  // as stored: 0x00BBGGRR
   } cases[] = {
       {"C82850", 0x005028C8u},   {"#c82850", 0x005028C8u},     {" C82850 ", 0x005028C8u},
-      {"\tC82850\n", 0x005028C8u}, {"abc", 0x00CCBBAAu},       {"#FfF", 0x00FFFFFFu},
+      {"\tC82850\n", 0x005028C8u}, {"\xC2\xA0" "C82850\xC2\xA0", 0x005028C8u}, {"abc", 0x00CCBBAAu},       {"#FfF", 0x00FFFFFFu},
       {"", std::nullopt},        {"#", std::nullopt},          {"  ", std::nullopt},
       {"12345", std::nullopt},   {"1234", std::nullopt},       {"##123", std::nullopt},
       {"C8 2850", std::nullopt}, {"0x1234", std::nullopt},     {"5:C82850", std::nullopt},

@@ -74,7 +74,7 @@ void CheckBandText(std::string_view text) {
             "a band read alone is read as a link's second band");
     return;
   }
-  if (text.find_first_of(", \t\n\r\f\v&?/") != std::string_view::npos) return;
+  if (text.find_first_of(", \t\n\r\f\v\xC2&?/") != std::string_view::npos) return;
   Require(!IsList(second), "a band refused alone is refused in a link");
   Require(SameFault(std::get<BandListError>(second), 2, std::get<BandTextError>(read)),
           "a band refused alone is refused in a link for the same reason");

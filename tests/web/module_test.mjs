@@ -318,6 +318,7 @@ test("a colour is read as the command line reads one, and refused where it refus
     ['12345G', -1],
     [' 123456 ', 0x123456],
     ['\tC82850\n', 0xc82850],
+    ['\u00a0C82850\u00a0', 0xc82850],
     ['abc', 0xaabbcc],
     ['#FfF', 0xffffff],
     ['1234', -1],

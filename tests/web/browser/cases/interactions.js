@@ -99,10 +99,13 @@ module.exports = {
     }
   },
 
-  // As copied from a document: blanks around the code, or three digits.
+  // As copied from a document: blanks around the code (no-break spaces from
+  // a web page too), or three digits.
   async codes_are_read_as_pasted(t) {
     const page = await t.open('');
-    for (const [typed, colour] of [[' C82850 ', 'C82850'], ['  #2060a0  ', '2060A0'], ['c85', 'CC8855']]) {
+    for (const [typed, colour] of [
+      [' C82850 ', 'C82850'], ['\u00a0#2060a0\u00a0 ', '2060A0'], ['c85', 'CC8855'],
+    ]) {
       await page.type('#band2-hex', typed);
       await page.press('Enter');
       assert.deepEqual(await codeField(page, 2), bare(colour), JSON.stringify(typed));
