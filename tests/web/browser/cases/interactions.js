@@ -8,31 +8,29 @@ const { previewDiffers } = require('../pictures');
 
 const GREY = '808080';
 
-// The bands the page shows, its note, address and command.
+// The bands the page shows, its note and command, and each code field as
+// the user sees it.
 function shown(page) {
   return page.evaluate(() => {
     const byId = (id) => document.getElementById(id);
     const count = Number(byId('band-count').value);
     const bands = [];
-    for (let k = 1; k <= count; k++) {
-      bands.push(`${byId(`band${k}-width`).value}:${byId(`band${k}-hex`).value}`);
+    const fields = [];
+    for (let k = 1; k <= 7; k++) {
+      const hex = byId(`band${k}-hex`);
+      if (k <= count) bands.push(`${byId(`band${k}-width`).value}:${hex.value}`);
+      fields.push({
+        hex: hex.value,
+        color: byId(`band${k}-color`).value,
+        invalid: hex.getAttribute('aria-invalid') === 'true',
+        message: byId(`band${k}-hex-error`).textContent,
+      });
     }
-    return { bands, note: byId('note').hidden ? '' : byId('note').textContent, command: byId('command').value };
+    return { bands, fields, note: byId('note').hidden ? '' : byId('note').textContent, command: byId('command').value };
   });
 }
 
-// A code field as the user sees it.
-function codeField(page, k) {
-  return page.evaluate((k) => {
-    const hex = document.getElementById(`band${k}-hex`);
-    return {
-      hex: hex.value,
-      color: document.getElementById(`band${k}-color`).value,
-      invalid: hex.getAttribute('aria-invalid') === 'true',
-      message: document.getElementById(`band${k}-hex-error`).textContent,
-    };
-  }, k);
-}
+const codeField = async (page, k) => (await shown(page)).fields[k - 1];
 
 const marked = (hex) => ({ hex, invalid: true });
 const bare = (colour) => ({ hex: colour, color: `#${colour.toLowerCase()}`, invalid: false, message: '' });
@@ -86,7 +84,8 @@ module.exports = {
   async pasted_links_set_the_page(t) {
     for (const [fragment, bands] of pastedLinks) {
       const page = await t.open(fragment);
-      assert.deepEqual(await shown(page), { bands, note: '', command: `bandas-cli ${bands.join(' ')}` }, fragment);
+      const { fields, ...seen } = await shown(page);
+      assert.deepEqual(seen, { bands, note: '', command: `bandas-cli ${bands.join(' ')}` }, fragment);
       await page.close();
     }
     const page = await t.open(pastedLinks[0][0]);
