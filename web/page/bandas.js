@@ -18,7 +18,7 @@
     3: (band) =>
       `la banda ${band} tiene un color no válido: deben ser seis cifras hexadecimales, ` +
       'rojo primero (por ejemplo C82850), o tres que valen por seis (C85 es CC8855).',
-    4: () => 'debe haber de 2 a 7 bandas separadas por comas.',
+    4: () => 'debe haber de 2 a 7 bandas, separadas por comas o espacios.',
     5: (band) => `tras la banda ${band} viene otra sin una coma entre las dos.`,
   };
   const kHexFault = 'No es un color: escribe seis cifras hexadecimales, como C82850, o tres, como C85.';
