@@ -62,7 +62,7 @@ std::string_view TakeWord(std::string_view& text, bool colonEnds) {
   return taken;
 }
 
-// Takes the front of `text` up to the first character that `stops` there.
+// Takes the front of `text` up to the first character for which `stops` holds.
 template <typename Stop>
 std::string_view TakeUntil(std::string_view& text, Stop stops) {
   std::size_t end = 0;
