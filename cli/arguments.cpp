@@ -28,9 +28,15 @@ std::variant<Band, ArgumentError> ReadBand(const std::string& argument) {
       return ArgumentError{Quoted(argument) + " is not a band: write WIDTH:COLOUR, e.g. 10:C82850"};
     case BandTextError::kBadWidth:
       return BandError(argument, "the width must be a whole number from 2 to 50");
+    case BandTextError::kJoinedBands:
+      return ArgumentError{Quoted(argument) +
+                           " holds more than one band: give each band as an argument of its own, "
+                           "e.g. 10:C82850 12:2060A0"};
     case BandTextError::kBadColour: break;
   }
-  return BandError(argument, "the colour must be six hex digits, red first (C82850 or #C82850)");
+  return BandError(argument,
+                   "the colour must be six hex digits, red first (C82850 or #C82850), "
+                   "or three that stand for six (C85 for CC8855)");
 }
 
 ArgumentError CountError(const std::vector<std::string>& bands) {
@@ -115,8 +121,9 @@ std::string HelpText() {
          "the top, then one white row, repeated down the picture.\n"
          "\n"
          "  WIDTH:COLOUR       one band: WIDTH 2 to 50 pixels, COLOUR six hex digits,\n"
-         "                     red first (C82850 or #C82850); 2 to 7 bands, or none\n"
-         "                     for two grey bands of 5 pixels\n"
+         "                     red first (C82850 or #C82850), or three that stand\n"
+         "                     for six (C85 for CC8855); 2 to 7 bands, or none for\n"
+         "                     two grey bands of 5 pixels\n"
          "  -o, --output FILE  where to write (default prueba.bmp; - for standard output,\n"
          "                     refused when that is a terminal)\n"
          "  -f, --force        write to standard output even when it is a terminal\n"

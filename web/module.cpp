@@ -39,19 +39,22 @@
 //                                       null when the memory cannot be had
 //   int bandas_read_bands(unsigned length)
 //                                       reads the text buffer's first length
-//                                       bytes as bands joined by commas; 0 sets
-//                                       the count and slots 1..n; otherwise the
-//                                       table stays and the code says why:
-//                                       1 not a band, 2 bad width, 3 bad colour,
-//                                       4 not 2 to 7 bands
+//                                       bytes as a link's bands (commas and/or
+//                                       blanks between them); 0 sets the count
+//                                       and slots 1..n; otherwise the table
+//                                       stays and the code says why: 1 not a
+//                                       band, 2 bad width, 3 bad colour, 4 not
+//                                       2 to 7 bands, 5 a band with the next
+//                                       one joined on, no comma between
 //   int bandas_error_band()             the band (from 1) the last refusal
 //                                       names; 0 for code 4
 //   unsigned bandas_write_bands()       the current bands as that text into the
 //                                       text buffer; its length (0: no memory)
 //   int bandas_read_colour(unsigned length)
 //                                       the text buffer's first length bytes
-//                                       read as a band's colour: 0xRRGGBB, or
-//                                       -1 when they are not one
+//                                       read as a band's colour (blanks around
+//                                       it ignored): 0xRRGGBB, or -1 when they
+//                                       are not one
 #include "web/module.h"
 
 #include <cstdint>
@@ -80,6 +83,7 @@ enum ReadResult : int {
   kBadWidth = 2,
   kBadColour = 3,
   kBadCount = 4,
+  kJoinedBands = 5,
 };
 
 // Kept from one render to the next, so that a page redrawing on every change
@@ -254,6 +258,7 @@ int CodeOf(BandTextError error) {
   switch (error) {
     case BandTextError::kNotABand: return kNotABand;
     case BandTextError::kBadWidth: return kBadWidth;
+    case BandTextError::kJoinedBands: return kJoinedBands;
     case BandTextError::kBadColour: break;
   }
   return kBadColour;
@@ -321,7 +326,7 @@ char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get
 
 int bandas_read_bands(unsigned length) {
   const std::string_view text = TextOf(length);
-  const auto read = ReadBandList(text, kBandSeparator);
+  const auto read = ReadBandList(text);
   if (const auto* error = std::get_if<BandListError>(&read)) {
     g_errorBand = error->band;
     return error->band == 0 ? kBadCount : CodeOf(error->error);

@@ -1,6 +1,6 @@
 // Every input is read twice: as a command line, one argument per line, by
-// the argument reader; and whole, as one band and as a comma-separated list
-// of bands (the form a link carries), by the band syntax. What the readers
+// the argument reader; and whole, as one band and as a list of bands (the
+// form a link carries), by the band syntax. What the readers
 // accept must obey the rules they promise; the sanitizers catch the rest.
 
 #include <cstddef>
@@ -46,44 +46,79 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-void CheckBandText(std::string_view text) {
-  const auto read = ReadBandText(text);
-  if (const Band* band = std::get_if<Band>(&read)) CheckBand(*band);
+// A good band put in front of a text read as a list.
+constexpr char kFirstBand[] = "2:000000,";
+
+bool IsList(const std::variant<std::vector<Band>, BandListError>& read) {
+  return std::holds_alternative<std::vector<Band>>(read);
 }
 
-// A list that was read has 2 to 7 bands and is written back as itself; a
-// list refused names a band that is refused alone for the same reason.
+// The fault named is `error` in band `band`; where that is "not a band" the
+// text may have been nothing at all (or only what ends a link), which after
+// one good band leaves one band too few instead.
+bool SameFault(const BandListError& named, int band, BandTextError error) {
+  if (named.band == band && named.error == error) return true;
+  return error == BandTextError::kNotABand && band <= 2 && named.band == 0;
+}
+
+// A band that is read alone is read the same way as a link's second band;
+// one refused alone for its width or colour is refused there for the same
+// reason, where nothing in it separates bands or ends a link.
+void CheckBandText(std::string_view text) {
+  const auto read = ReadBandText(text);
+  const auto second = ReadBandList(kFirstBand + std::string(text));
+  if (const Band* band = std::get_if<Band>(&read)) {
+    CheckBand(*band);
+    Require(IsList(second) && std::get<std::vector<Band>>(second).size() == 2 &&
+                SameBand(std::get<std::vector<Band>>(second)[1], *band),
+            "a band read alone is read as a link's second band");
+    return;
+  }
+  if (text.find_first_of(", \t\n\r\f\v\xC2&?/") != std::string_view::npos) return;
+  Require(!IsList(second), "a band refused alone is refused in a link");
+  Require(SameFault(std::get<BandListError>(second), 2, std::get<BandTextError>(read)),
+          "a band refused alone is refused in a link for the same reason");
+}
+
+// A list that was read has 2 to 7 bands and is read back as itself from its
+// written form, with commas, with blanks after them and with blanks alone (the
+// command's form). A good band put in front moves a refusal on by one band;
+// a count that was wrong stays wrong, or becomes right.
 void CheckBandList(std::string_view text) {
-  const auto read = ReadBandList(text, ',');
-  const std::vector<std::string_view> parts = Split(text, ',');
+  const auto read = ReadBandList(text);
   if (const auto* bands = std::get_if<std::vector<Band>>(&read)) {
     Require(bands->size() >= kMinBands && bands->size() <= kMaxBands, "2 to 7 bands");
-    Require(bands->size() == parts.size(), "one band for each part");
-    std::string written;
-    for (const Band& band : *bands) {
-      CheckBand(band);
-      written += (written.empty() ? "" : ",") + BandText(band);
-    }
-    const auto again = ReadBandList(written, ',');
-    Require(std::holds_alternative<std::vector<Band>>(again), "a written list reads back");
-    const auto& bandsAgain = std::get<std::vector<Band>>(again);
-    for (std::size_t i = 0; i < bands->size(); ++i) {
-      Require(SameBand(bandsAgain[i], (*bands)[i]), "a written list reads back as itself");
+    for (const char* separator : {",", ", ", " "}) {
+      std::string written;
+      for (const Band& band : *bands) {
+        CheckBand(band);
+        written += (written.empty() ? "" : separator) + BandText(band);
+      }
+      const auto again = ReadBandList(written);
+      Require(IsList(again), "a written list reads back");
+      const auto& bandsAgain = std::get<std::vector<Band>>(again);
+      Require(bandsAgain.size() == bands->size(), "a written list reads back as as many bands");
+      for (std::size_t i = 0; i < bands->size(); ++i) {
+        Require(SameBand(bandsAgain[i], (*bands)[i]), "a written list reads back as itself");
+      }
     }
     return;
   }
   const BandListError error = std::get<BandListError>(read);
+  Require(error.band >= 0 && error.band <= kMaxBands, "a band that may be there");
+  const auto moved = ReadBandList(kFirstBand + std::string(text));
   if (error.band == 0) {
-    Require(parts.size() < kMinBands || parts.size() > kMaxBands, "a count error needs a count");
+    Require(IsList(moved) || std::get<BandListError>(moved).band == 0,
+            "a count error is no fault of a band");
     return;
   }
-  Require(error.band >= 1 && error.band <= static_cast<int>(parts.size()), "a band that is there");
-  const auto alone = ReadBandText(parts[error.band - 1]);
-  Require(
-      std::holds_alternative<BandTextError>(alone) && std::get<BandTextError>(alone) == error.error,
-      "the band named is refused alone for the same reason");
-  for (int i = 0; i + 1 < error.band; ++i) {
-    Require(std::holds_alternative<Band>(ReadBandText(parts[i])), "the bands before it are good");
+  Require(!IsList(moved), "a band in front mends no refused band");
+  const BandListError movedError = std::get<BandListError>(moved);
+  if (error.band == kMaxBands) {
+    Require(movedError.band == 0, "a band in front of seven makes eight");
+  } else {
+    Require(SameFault(movedError, error.band + 1, error.error),
+            "a band in front moves the fault on by one band");
   }
 }
 

@@ -162,11 +162,29 @@ test('bands read back as the text they were read from, in one written form', () 
   assert.equal(writeBands(module), '5:808080,5:808080');
 });
 
+// What people paste: the command's blanks, blanks after commas, a comma or
+// slash at the end, a tracking tail, colours of three digits.
+test('a link is read as it is pasted, and written back in the one form', () => {
+  const module = load();
+  for (const [text, written] of [
+    ['10:C82850 12:2060A0', '10:C82850,12:2060A0'],
+    ['5:C82850, 5:000000', '5:C82850,5:000000'],
+    ['5:C82850,5:000000,', '5:C82850,5:000000'],
+    ['5:C82850,5:000000/', '5:C82850,5:000000'],
+    ['5:C82850,5:000000&utm_source=mail&utm_medium=email', '5:C82850,5:000000'],
+    ['5:abc, 7:#0aF/?from=chat', '5:AABBCC,7:00AAFF'],
+  ]) {
+    assert.equal(readBands(module, text), 0, text);
+    assert.equal(writeBands(module), written, text);
+  }
+});
+
 test('a fragment that cannot be read leaves the table as it was and says why', () => {
   const NOT_A_BAND = 1;
   const BAD_WIDTH = 2;
   const BAD_COLOUR = 3;
   const BAD_COUNT = 4;
+  const JOINED_BANDS = 5;
   const good = '5:808080';
   const cases = [
     ['empty', '', NOT_A_BAND, 1],
@@ -175,7 +193,11 @@ test('a fragment that cannot be read leaves the table as it was and says why', (
     ['eight bands', Array(8).fill(good).join(','), BAD_COUNT, 0],
     ['no colon in band 2', `${good},5-808080`, NOT_A_BAND, 2],
     ['an empty band', `${good},,${good}`, NOT_A_BAND, 2],
-    ['a trailing comma', `${good},${good},`, NOT_A_BAND, 3],
+    ['two trailing commas', `${good},${good},,`, NOT_A_BAND, 3],
+    ['a blank inside a width', `${good},1 0:808080`, NOT_A_BAND, 2],
+    ['a band joined on', `${good};${good}`, JOINED_BANDS, 1],
+    ['five hex digits after a blank', `${good}, 5:80808`, BAD_COLOUR, 2],
+    ['four hex digits', `5:8080,${good}`, BAD_COLOUR, 1],
     ['width 1', `1:808080,${good}`, BAD_WIDTH, 1],
     ['width 51', `${good},51:808080`, BAD_WIDTH, 2],
     ['no width', `:808080,${good}`, BAD_WIDTH, 1],
@@ -277,7 +299,13 @@ test("a colour is read as the command line reads one, and refused where it refus
     ['1234567', -1],
     ['##123456', -1],
     ['12345G', -1],
-    [' 123456', -1],
+    [' 123456 ', 0x123456],
+    ['\tC82850\n', 0xc82850],
+    ['\u00a0C82850\u00a0', 0xc82850],
+    ['abc', 0xaabbcc],
+    ['#FfF', 0xffffff],
+    ['1234', -1],
+    ['12 3456', -1],
     ['0x1234', -1],
     ['\u0661\u0662\u0663456', -1],
   ];

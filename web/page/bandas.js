@@ -17,10 +17,11 @@
     2: (band) => `la banda ${band} tiene un ancho no válido: debe ser un número entero de 2 a 50.`,
     3: (band) =>
       `la banda ${band} tiene un color no válido: deben ser seis cifras hexadecimales, ` +
-      'rojo primero (por ejemplo C82850).',
-    4: () => 'debe haber de 2 a 7 bandas separadas por comas.',
+      'rojo primero (por ejemplo C82850), o tres que valen por seis (C85 es CC8855).',
+    4: () => 'debe haber de 2 a 7 bandas, separadas por comas o espacios.',
+    5: (band) => `tras la banda ${band} viene otra sin una coma entre las dos.`,
   };
-  const kHexFault = 'No es un color: escribe seis cifras hexadecimales, como C82850.';
+  const kHexFault = 'No es un color: escribe seis cifras hexadecimales, como C82850, o tres, como C85.';
   const kNoMemory = 'No hay memoria suficiente para dibujar la imagen.';
 
   const byId = (id) => document.getElementById(id);
@@ -280,20 +281,21 @@
     return true;
   }
 
+  // A choice in the row, even of what it had, leaves the code field showing
+  // the band's colour: a refused code's mark would no longer be true.
   function onRowChoice(k) {
     const { width, color, hex } = rows[k - 1];
-    const rgb = parseInt(color.value.slice(1), 16);
-    if (setBand(k, Number(width.value), rgb)) {
-      hex.value = hexDigits(rgb);
-      markHex(k, true);
-    }
+    setBand(k, Number(width.value), parseInt(color.value.slice(1), 16));
+    hex.value = hexDigits(wasm.bandas_get_rgb(k));
+    markHex(k, true);
   }
 
-  // The code as the command line reads a colour, by the module's own reader;
-  // what it refuses is marked and changes nothing.
+  // The code as the command line reads a colour, by the module's own reader
+  // (which also passes over blanks pasted around it); what it refuses is
+  // marked and changes nothing.
   function onHexEntry(k) {
     const { hex } = rows[k - 1];
-    const length = putText(hex.value.trim());
+    const length = putText(hex.value);
     const rgb = length < 0 ? -1 : wasm.bandas_read_colour(length);
     if (rgb < 0) {
       markHex(k, false);

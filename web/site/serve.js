@@ -4,8 +4,10 @@
 // runs until it is stopped. `tools/dev web --serve` runs it on the build
 // tree's site.
 //
-// As a module, serveSite(root, { port, path }) serves ROOT under PATH ('/'
-// or e.g. '/tools/bandas/') and resolves to { url, root, reachable, close() }:
+// As a module, serveSite(root, { port, path, maxAge }) serves ROOT under PATH
+// ('/' or e.g. '/tools/bandas/'), each file to be kept maxAge seconds where
+// given (as a host set up for speed sends it), else asked for again each
+// time; it resolves to { url, root, reachable, close() }:
 // the tests change `root` to serve another release at the same address, and
 // clear `reachable` to make the host vanish (every connection is dropped).
 const fs = require('node:fs');
@@ -34,7 +36,7 @@ function fileFor(root, base, urlPath) {
   return path.join(root, ...parts);
 }
 
-function serveSite(root, { port = 0, path: base = '/' } = {}) {
+function serveSite(root, { port = 0, path: base = '/', maxAge } = {}) {
   const sockets = new Set();
   let reachable = true;
   const site = {
@@ -71,12 +73,12 @@ function serveSite(root, { port = 0, path: base = '/' } = {}) {
       response.end('not found\n');
       return;
     }
-    // Asked again each time, as a plain host without settings would be
-    // asked for a new release.
+    // Without maxAge, asked again each time, as a plain host without
+    // settings would be asked for a new release.
     response.writeHead(200, {
       'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length,
-      'Cache-Control': 'no-cache',
+      'Cache-Control': maxAge === undefined ? 'no-cache' : `max-age=${maxAge}`,
     });
     response.end(request.method === 'HEAD' ? undefined : body);
   });

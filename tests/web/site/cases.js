@@ -3,7 +3,9 @@
 // a host gets it), each case on a small server of its own on 127.0.0.1, so
 // that each starts from an origin with no worker and no cache: at the host's
 // root and under a path, the site is installable, works offline after one
-// visit and takes the next release over by itself. And the release's
+// visit (an address with a query too) and takes the next release over by
+// itself, also from a host that lets the browser keep its files; two copies
+// on one host keep out of each other's way. And the release's
 // one-file page (the runner's PAGE) from disk is the site's page without the
 // site. Run by ../browser/run_cases.js in Chromium, whose DevTools protocol
 // tells what keeps a site from installing; other engines skip them.
@@ -48,10 +50,11 @@ function unpack(t) {
   return { site, next, version, nextVersion };
 }
 
-// Runs `use(host, release)` with the unpacked site served under `base`.
-async function withSite(t, base, use) {
+// Runs `use(host, release)` with the unpacked site served under `base`;
+// `serving` goes to serveSite (e.g. { maxAge }).
+async function withSite(t, base, use, serving = {}) {
   const release = unpack(t);
-  const host = await serveSite(release.site, { path: base });
+  const host = await serveSite(release.site, { ...serving, path: base });
   try {
     await use(host, release);
   } finally {
@@ -167,10 +170,16 @@ async function offlineAfterOneVisit(t, base) {
     const made = await linked.download(() => linked.click('#create'));
     assert.equal(made.name, 'prueba.bmp');
     assert.ok(made.bytes.equals(expected), '"Crear" offline gives bandas-cli\'s bytes');
+
+    // A query from where the link was sent changes nothing.
+    const queried = await t.openUrl(`${host.url}?from=mail&utm_source=x${LINK}`, { offline: true });
+    assert.deepEqual(await shown(queried), { bands: LINK_BANDS, note: '' }, 'offline, an address with a query opens with the link\'s bands');
   });
 }
 
-async function nextReleaseTakesOver(t, base) {
+// With `serving.maxAge`, the host lets the browser keep every file for that
+// long: the next release's files must still come from the host.
+async function nextReleaseTakesOver(t, base, serving = {}) {
   await withSite(t, base, async (host, release) => {
     const { page, cacheName } = await firstVisit(t, host, release.version);
     host.root = release.next;
@@ -182,7 +191,49 @@ async function nextReleaseTakesOver(t, base) {
     await goOffline(host, page);
     await page.reload();
     assert.ok((await workerState(page)).nextRelease, 'offline, the next release\'s page answers');
-  });
+  }, serving);
+}
+
+// The caches of the copy at `url` (a folder), by the worker's naming: the
+// release and the copy's address.
+const cachesOf = (state, url) => state.caches.filter((name) => name.endsWith(` ${url}`));
+
+// Two copies of the site on one host, under /a/ and /b/: each keeps its own
+// worker and cache, and the next release of one leaves the other working
+// offline.
+async function twoCopiesOnOneHost(t) {
+  const release = unpack(t);
+  const root = path.join(t.work, 'host');
+  for (const copy of ['a', 'b']) fs.cpSync(release.site, path.join(root, copy), { recursive: true });
+  const host = await serveSite(root, { path: '/' });
+  try {
+    const urls = { a: `${host.url}a/`, b: `${host.url}b/` };
+    const pages = {};
+    for (const copy of ['a', 'b']) {
+      pages[copy] = await t.openUrl(urls[copy]);
+      await waitFor(`the first visit of /${copy}/`, () => workerState(pages[copy]),
+        (s) => s.controlled && cachesOf(s, urls[copy]).length === 1);
+    }
+    const before = await workerState(pages.a);
+    const [cacheOfA] = cachesOf(before, urls.a);
+    assert.equal(before.caches.length, 2, `a cache for each copy: ${before.caches}`);
+
+    fs.cpSync(release.next, path.join(root, 'b'), { recursive: true });
+    await pages.b.reload();
+    const after = await waitFor('the next release of /b/', () => workerState(pages.b),
+      (s) => s.controlled && !s.waiting && !s.installing && cachesOf(s, urls.b).length === 1 &&
+             cachesOf(s, urls.b)[0].includes(release.nextVersion));
+    assert.deepEqual(cachesOf(after, urls.a), [cacheOfA], 'the copy at /a/ keeps its cache');
+
+    host.reachable = false;
+    const a = await t.openUrl(urls.a + LINK, { offline: true });
+    assert.deepEqual(await shown(a), { bands: LINK_BANDS, note: '' }, 'offline, /a/ opens with the link\'s bands');
+    assert.ok(!(await workerState(a)).nextRelease, 'offline, /a/ is still its own release');
+    const b = await t.openUrl(urls.b, { offline: true });
+    assert.ok((await workerState(b)).nextRelease, 'offline, /b/ is its next release');
+  } finally {
+    await host.close();
+  }
 }
 
 const cases = {};
@@ -191,6 +242,9 @@ for (const base of ['/', '/tools/bandas/']) {
   cases[`offline after one visit at ${base}`] = (t) => offlineAfterOneVisit(t, base);
   cases[`next release takes over at ${base}`] = (t) => nextReleaseTakesOver(t, base);
 }
+cases['next release takes over from a host that lets the browser keep files a year'] =
+  (t) => nextReleaseTakesOver(t, '/', { maxAge: 365 * 24 * 3600 });
+cases['two copies on one host each work offline after one updates'] = twoCopiesOnOneHost;
 
 // Counts the page's calls to register a worker.
 function countRegistrations() {
