@@ -106,7 +106,9 @@ Parsed ParseArguments(int argc, const char* const* argv) {
   return request;
 }
 
-std::string UsageLine() { return "usage: bandas-cli [-o FILE] [--open] [WIDTH:COLOUR ...]"; }
+std::string UsageLine() {
+  return "usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]";
+}
 
 std::string HelpText() {
   return UsageLine() +
@@ -124,9 +126,24 @@ std::string HelpText() {
          "  -h, --help         this text\n"
          "  --version          the program's version\n"
          "\n"
-         "FILE is replaced only once the new picture is whole. It keeps its mode, and\n"
-         "its owner and group where this user may set them. A FILE that is a symbolic\n"
-         "link is followed: the file that it points to is replaced, and the link stays.\n"
+         "A FILE that is a regular file, or none yet, is replaced only once the new\n"
+         "picture is whole: a new file takes its name, so any other name of a\n"
+         "hard-linked FILE keeps the old picture. The new file keeps the old one's\n"
+         "permission bits, ACL and extended attributes, and its owner and group\n"
+         "where this user may set them (root both; anyone else the group, when a\n"
+         "member of it), else this user's own; an attribute this user may not set\n"
+         "(security.*) is named in a warning. Set-user-ID and set-group-ID bits\n"
+         "stay for root; for anyone else the kernel clears them as the picture is\n"
+         "written, as on any write to such a file. Until the picture is whole, the\n"
+         "new file lets no one read it whom the old FILE kept out. A new FILE gets\n"
+         "the mode that any new file gets (the umask). On Windows the old file's\n"
+         "attributes and security stay instead. A FILE that is a symbolic link is\n"
+         "followed: the file that it points to is replaced, and the link stays.\n"
+         "\n"
+         "Anything else that FILE names is written into as it is, as the shell's >\n"
+         "does, and stays what it was: a device, a FIFO, a terminal (NUL, CON and\n"
+         "\\\\.\\ names on Windows). /dev/stdout, or any name of the file that standard\n"
+         "output is, is written through standard output.\n"
          "\n"
          "Example:\n"
          "  bandas-cli -o flag.bmp 10:C82850 4:FFFFFF 10:#1E50A0\n";

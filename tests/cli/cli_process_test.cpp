@@ -198,7 +198,7 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   ASSERT_EQ(help.failure, "");
   EXPECT_EQ(help.exitCode, 0);
   const std::string helpText(help.output.begin(), help.output.end());
-  EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [--open] [WIDTH:COLOUR ...]", 0), 0u);
+  EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]", 0), 0u);
   EXPECT_TRUE(Mentions(helpText, {"Example:", "bandas-cli -o "}));
 
   const RunResult version = RunProgram(BANDAS_CLI_EXE, {"--version"}, folder.Options());
