@@ -210,17 +210,19 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{kOldPicture});
 }
 
-// The move over the target fails at the very end, after every byte is written.
-TEST(CliProcess, AFolderAtTheOutputPathFailsAndTheTemporaryFileGoes) {
+// Told for what it is, before anything is written, however it is named.
+TEST(CliProcess, AFolderIsRefusedForWhatItIs) {
   CliFolder folder;
   fs::create_directory(folder / "rayas.bmp");
-  const RunResult run =
-      RunProgram(BANDAS_CLI_EXE, {"-o", "rayas.bmp", "5:000000", "5:FFFFFF"}, folder.Options());
-  ASSERT_EQ(run.failure, "");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(Mentions(run.error, {"cannot write 'rayas.bmp': "}));
-  EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
-  EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
+  for (const std::string output : {"rayas.bmp", "rayas.bmp/", "."}) {
+    const RunResult run = RunProgram(BANDAS_CLI_EXE, {"-o", output}, folder.Options());
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.exitCode, 1) << output;
+    EXPECT_EQ(run.error, "bandas-cli: cannot write '" + output + "': it is a folder\n");
+    EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
+    EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
+    EXPECT_TRUE(folder.OldPictureIsWhole());
+  }
 }
 
 }  // namespace
