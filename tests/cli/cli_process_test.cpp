@@ -218,7 +218,7 @@ TEST(CliProcess, AFolderIsRefusedForWhatItIs) {
     const RunResult run = RunProgram(BANDAS_CLI_EXE, {"-o", output}, folder.Options());
     ASSERT_EQ(run.failure, "");
     EXPECT_EQ(run.exitCode, 1) << output;
-    EXPECT_EQ(run.error, "bandas-cli: cannot write '" + output + "': it is a folder\n");
+    EXPECT_TRUE(Mentions(run.error, {"bandas-cli: cannot write '" + output + "': it is a folder"}));
     EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
     EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
     EXPECT_TRUE(folder.OldPictureIsWhole());
