@@ -324,19 +324,22 @@ class CliTerminalTest : public CliPosixTest {
   std::string terminal_;
 };
 
+// Named or not, standard output is the terminal.
 TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
-  // Read all along, so that a program that writes anyway is not held up.
-  Bytes received;
-  std::thread reader([&] { received = Read(ExpectedStartingBmpFile().size()); });
-  const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, TerminalOptions());
-  reader.join();
-  ASSERT_EQ(run.failure, "");
-  EXPECT_EQ(run.exitCode, 2);
-  for (const char* words :
-       {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
-    EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
+  for (const char* output : {"-", "/dev/stdout"}) {
+    // Read all along, so that a program that writes anyway is not held up.
+    Bytes received;
+    std::thread reader([&] { received = Read(ExpectedStartingBmpFile().size()); });
+    const RunResult run = RunProgram(kFaultedProgram, {"-o", output}, TerminalOptions());
+    reader.join();
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.exitCode, 2) << output;
+    for (const char* words :
+         {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
+      EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
+    }
+    EXPECT_EQ(received.size(), 0u) << output;
   }
-  EXPECT_EQ(received.size(), 0u);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 

@@ -200,6 +200,11 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   const std::string helpText(help.output.begin(), help.output.end());
   EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]", 0), 0u);
   EXPECT_TRUE(Mentions(helpText, {"Example:", "bandas-cli -o "}));
+  // What a replace does to the rest, which the manual page says from here.
+  EXPECT_TRUE(Mentions(helpText, {"hard-linked FILE keeps the old picture",
+                                  "mode (permissions, sticky bit), ACL and extended attributes",
+                                  "set-user-ID and set-group-ID", "written into as it is",
+                                  "/dev/stdout"}));
 
   const RunResult version = RunProgram(BANDAS_CLI_EXE, {"--version"}, folder.Options());
   EXPECT_EQ(version.exitCode, 0);
