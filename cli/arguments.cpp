@@ -106,9 +106,7 @@ Parsed ParseArguments(int argc, const char* const* argv) {
   return request;
 }
 
-std::string UsageLine() {
-  return "usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]";
-}
+std::string UsageLine() { return "usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]"; }
 
 std::string HelpText() {
   return UsageLine() +

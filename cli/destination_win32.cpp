@@ -14,9 +14,9 @@ Destination FindDestination(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return {DestinationKind::kUnusable, "it is a folder"};
   }
-  const HANDLE file = ::CreateFileW(wide.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // Nothing there yet, or a file held by another program: the replace makes
   // it or reports why it cannot.
   if (file == INVALID_HANDLE_VALUE) return {DestinationKind::kFile, ""};

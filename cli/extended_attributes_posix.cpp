@@ -32,7 +32,9 @@ bool IsRefusal(int error) { return error == EPERM || error == EACCES || error ==
 
 bool CopyExtendedAttributes(const std::string& from, int to, std::vector<std::string>& notKept) {
   std::string names;
-  const auto list = [&](char* into, std::size_t size) { return ::listxattr(from.c_str(), into, size); };
+  const auto list = [&](char* into, std::size_t size) {
+    return ::listxattr(from.c_str(), into, size);
+  };
   // ENOTSUP: a file system without attributes, so there are none to keep.
   if (!ReadSized(list, names)) return errno == EOPNOTSUPP;
   for (const char* name = names.c_str(); name < names.c_str() + names.size();

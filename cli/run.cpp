@@ -116,8 +116,8 @@ int Write(const WriteRequest& request) {
     return Refuse(ArgumentError{kTerminalRefusal});
   }
   if (request.open && destination.kind != DestinationKind::kFile) {
-    return Refuse(ArgumentError{"'--open' needs a file to open; " + Quoted(request.output) +
-                                " is none"});
+    return Refuse(
+        ArgumentError{"'--open' needs a file to open; " + Quoted(request.output) + " is none"});
   }
   if (destination.kind == DestinationKind::kUnusable) {
     Complain("cannot write " + Quoted(request.output) + ": " + destination.reason);

@@ -831,8 +831,8 @@ TEST_P(CliOwnStandardOutputTest, IsWrittenThroughStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CliOwnStandardOutputTest,
     testing::Values(
-        ShellCase{"DevStdoutIntoAPipe",
-                  R"({ "$0" -o /dev/stdout || echo "exit $?" >&2; } | cat)", false},
+        ShellCase{"DevStdoutIntoAPipe", R"({ "$0" -o /dev/stdout || echo "exit $?" >&2; } | cat)",
+                  false},
         ShellCase{"ProcSelfFdIntoAPipe",
                   R"({ "$0" -o /proc/self/fd/1 || echo "exit $?" >&2; } | cat)", false},
         ShellCase{"DevStdoutIntoTheShellsFile",
@@ -841,6 +841,18 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"TheFilesOwnNameIntoTheShellsFile",
                   R"({ echo before; "$0" -o out || echo "exit $?" >&2; echo after; } >out)", true}),
     [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
+
+// Nothing is drawn for a viewer that could not be given a file.
+TEST_F(CliPosixTest, OpenNeedsAFileAndStandardOutputIsNone) {
+  const RunResult run = RunProgram(kFaultedProgram, {"--open", "-o", "/dev/stdout"}, Options());
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.error.find("'--open' needs a file to open; '/dev/stdout' is none"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.output.size(), 0u);
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
 
 struct ClosedPipeCase {
   std::string name;
@@ -934,16 +946,17 @@ TEST_P(CliCreateModeTest, TheTemporaryFileStartsNoWiderThanTheOldOne) {
   EXPECT_EQ(after.st_mode & 07777, c.oldMode != 0 ? c.oldMode : 0644u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OldModes, CliCreateModeTest,
-    testing::Values(CreateModeCase{"Private", 0600, "0600"},
-                    CreateModeCase{"GroupReadable", 0640, "0600"},
-                    CreateModeCase{"EveryoneReadable", 0644, "0600"},
-                    CreateModeCase{"WriteOnly", 0200, "0200"},
-                    // Nothing to keep private: what any new file gets, the
-                    // umask (or a folder's default ACL) applied by the system.
-                    CreateModeCase{"NoneYet", 0, "0666"}),
-    [](const testing::TestParamInfo<CreateModeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OldModes, CliCreateModeTest,
+                         testing::Values(CreateModeCase{"Private", 0600, "0600"},
+                                         CreateModeCase{"GroupReadable", 0640, "0600"},
+                                         CreateModeCase{"EveryoneReadable", 0644, "0600"},
+                                         CreateModeCase{"WriteOnly", 0200, "0200"},
+                                         // Nothing to keep private: what any new file gets, the
+                                         // umask (or a folder's default ACL) applied by the system.
+                                         CreateModeCase{"NoneYet", 0, "0666"}),
+                         [](const testing::TestParamInfo<CreateModeCase>& info) {
+                           return info.param.name;
+                         });
 
 // Every extended attribute of a file by name, its ACL among them.
 std::map<std::string, std::string> Attributes(const fs::path& file) {
@@ -978,8 +991,9 @@ TEST_F(CliPosixTest, KeepsTheAclAndTheExtendedAttributes) {
       "setfacl -m u:nobody:rw prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp";
   // Namespaces that only root may set, and so only root may keep.
   if (::geteuid() == 0) {
-    script += " && setfattr -n security.bandas -v 1 prueba.bmp"
-              " && setfattr -n trusted.bandas -v 1 prueba.bmp";
+    script +=
+        " && setfattr -n security.bandas -v 1 prueba.bmp"
+        " && setfattr -n trusted.bandas -v 1 prueba.bmp";
   }
   ASSERT_NO_FATAL_FAILURE(RunSetUp(folder_.path(), script));
   const std::map<std::string, std::string> before = Attributes(picture_);
@@ -1065,9 +1079,10 @@ TEST_F(CliOtherUsersTest, AGroupSharedWithAColleagueIsKept) {
 TEST_F(CliOtherUsersTest, AnAttributeTheUserMayNotSetIsNamedInAWarning) {
   ASSERT_NO_FATAL_FAILURE(SetFolder(kUser, kUserGroup, 0755));
   ASSERT_NO_FATAL_FAILURE(MakeOldPicture(kUser, kUserGroup, 0640));
-  ASSERT_NO_FATAL_FAILURE(RunSetUp(folder_.path(),
-           "setfacl -m u:4242:r prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp && "
-           "setfattr -n security.bandas -v 1 prueba.bmp"));
+  ASSERT_NO_FATAL_FAILURE(
+      RunSetUp(folder_.path(),
+               "setfacl -m u:4242:r prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp && "
+               "setfattr -n security.bandas -v 1 prueba.bmp"));
   std::map<std::string, std::string> kept = Attributes(picture_);
   ASSERT_EQ(kept.erase("security.bandas"), 1u);
   const RunResult run = RunAsTheUser();

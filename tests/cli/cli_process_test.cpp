@@ -201,10 +201,10 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]", 0), 0u);
   EXPECT_TRUE(Mentions(helpText, {"Example:", "bandas-cli -o "}));
   // What a replace does to the rest, which the manual page says from here.
-  EXPECT_TRUE(Mentions(helpText, {"hard-linked FILE keeps the old picture",
-                                  "mode (permissions, sticky bit), ACL and extended attributes",
-                                  "set-user-ID and set-group-ID", "written into as it is",
-                                  "/dev/stdout"}));
+  EXPECT_TRUE(
+      Mentions(helpText, {"hard-linked FILE keeps the old picture",
+                          "mode (permissions, sticky bit), ACL and extended attributes",
+                          "set-user-ID and set-group-ID", "written into as it is", "/dev/stdout"}));
 
   const RunResult version = RunProgram(BANDAS_CLI_EXE, {"--version"}, folder.Options());
   EXPECT_EQ(version.exitCode, 0);
