@@ -971,11 +971,16 @@ std::map<std::string, std::string> Attributes(const fs::path& file) {
   return attributes;
 }
 
-// Set with the user's own tools; nothing was checked when they fail.
+// Set with the user's own tools; nothing was checked when they fail. A file
+// system that keeps no ACL or attribute of that kind (a tmpfs of an older
+// kernel) cannot show what a replace does to them: the case is skipped.
 void RunSetUp(const fs::path& folder, const std::string& script) {
   RunOptions options;
   options.folder = folder;
   const RunResult set = RunProgram("/bin/sh", {"-c", script}, options);
+  if (set.error.find("Operation not supported") != std::string::npos) {
+    GTEST_SKIP() << "the test's folder keeps no such attributes: " << set.error;
+  }
   ASSERT_EQ(set.exitCode, 0) << "SET-UP FAILED, nothing was checked: " << script << ": "
                              << set.error << "(setfacl and setfattr: packages acl and attr, "
                              << "which tools/dev setup installs)";
@@ -996,6 +1001,7 @@ TEST_F(CliPosixTest, KeepsTheAclAndTheExtendedAttributes) {
         " && setfattr -n trusted.bandas -v 1 prueba.bmp";
   }
   ASSERT_NO_FATAL_FAILURE(RunSetUp(folder_.path(), script));
+  if (IsSkipped()) return;
   const std::map<std::string, std::string> before = Attributes(picture_);
   ASSERT_EQ(before.count("system.posix_acl_access"), 1u);
   struct stat old {};
@@ -1034,6 +1040,19 @@ class CliOtherUsersTest : public CliPosixTest {
     fs::copy_file(kFaultedProgram, program_);
     fs::permissions(programs_.path(), fs::perms(0755));
     fs::permissions(program_, fs::perms(0755));
+    ASSERT_EQ(
+        RunProgram(setpriv_, AsTheUser({"/bin/sh", "-c", "test -x \"$0\"", program_}), Options())
+            .exitCode,
+        0)
+        << "SET-UP FAILED: the user cannot reach " << program_;
+  }
+  // setpriv's arguments that run `command` as the user.
+  static std::vector<std::string> AsTheUser(const std::vector<std::string>& command) {
+    std::vector<std::string> arguments{"--reuid=" + std::to_string(kUser),
+                                       "--regid=" + std::to_string(kUserGroup),
+                                       "--groups=" + std::to_string(kSharedGroup), "--"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
   }
   void SetFolder(uid_t owner, gid_t group, mode_t mode) const {
     ASSERT_EQ(::chown(folder_.path().c_str(), owner, group), 0);
@@ -1045,10 +1064,7 @@ class CliOtherUsersTest : public CliPosixTest {
     ASSERT_EQ(::chmod(picture_.c_str(), mode), 0);
   }
   RunResult RunAsTheUser() const {
-    return RunProgram(setpriv_,
-                      {"--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUserGroup),
-                       "--groups=" + std::to_string(kSharedGroup), "--", program_.string()},
-                      Options());
+    return RunProgram(setpriv_, AsTheUser({program_.string()}), Options());
   }
 
   std::string setpriv_;
@@ -1083,6 +1099,7 @@ TEST_F(CliOtherUsersTest, AnAttributeTheUserMayNotSetIsNamedInAWarning) {
       RunSetUp(folder_.path(),
                "setfacl -m u:4242:r prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp && "
                "setfattr -n security.bandas -v 1 prueba.bmp"));
+  if (IsSkipped()) return;
   std::map<std::string, std::string> kept = Attributes(picture_);
   ASSERT_EQ(kept.erase("security.bandas"), 1u);
   const RunResult run = RunAsTheUser();
