@@ -112,7 +112,7 @@ Parsed ParseArguments(int argc, const char* const* argv) {
   return request;
 }
 
-std::string UsageLine() { return "usage: bandas-cli [-o FILE] [--open] [WIDTH:COLOUR ...]"; }
+std::string UsageLine() { return "usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]"; }
 
 std::string HelpText() {
   return UsageLine() +
@@ -131,9 +131,25 @@ std::string HelpText() {
          "  -h, --help         this text\n"
          "  --version          the program's version\n"
          "\n"
-         "FILE is replaced only once the new picture is whole. It keeps its mode, and\n"
-         "its owner and group where this user may set them. A FILE that is a symbolic\n"
-         "link is followed: the file that it points to is replaced, and the link stays.\n"
+         "A FILE that is a regular file, or none yet, is replaced only once the new\n"
+         "picture is whole: a new file takes its name, so any other name of a\n"
+         "hard-linked FILE keeps the old picture. The new file keeps the old one's\n"
+         "mode (permissions, sticky bit), ACL and extended attributes, and its owner\n"
+         "and group where this user may set them (root both; anyone else the group,\n"
+         "when a member of it), else this user's own; an attribute this user may not\n"
+         "set (security.*) is named in a warning. The set-user-ID and set-group-ID\n"
+         "bits stay for root; for anyone else the kernel clears them as the picture\n"
+         "is written, as on any write to such a file (set-group-ID only where group\n"
+         "execute is set). Until the picture is whole, the new file lets no one read\n"
+         "it whom the old FILE kept out. A new FILE gets the mode that any new file\n"
+         "gets (the umask). On Windows the old file's attributes and security stay\n"
+         "instead. A FILE that is a symbolic link is followed: the file that it\n"
+         "points to is replaced, and the link stays.\n"
+         "\n"
+         "Anything else that FILE names is written into as it is, as the shell's >\n"
+         "does, and stays what it was: a device, a FIFO, a terminal (NUL, CON and\n"
+         "\\\\.\\ names on Windows). /dev/stdout, or any name of the file that standard\n"
+         "output is, is written through standard output.\n"
          "\n"
          "Example:\n"
          "  bandas-cli -o flag.bmp 10:C82850 4:FFFFFF 10:#1E50A0\n";

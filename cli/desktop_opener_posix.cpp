@@ -34,14 +34,13 @@ struct SpawnFileActions {
   posix_spawn_file_actions_t value;
 };
 
-// The opener gets the signals this program ignores back, a process group of
+// The opener gets the signal this program ignores back, a process group of
 // its own (an interrupt meant for the shell's job leaves the viewer alone), and
 // no hold on our standard input or output: a pipe reading our output must not
 // wait for the viewer to close.
 bool PrepareOpener(SpawnAttributes& attributes, SpawnFileActions& actions) {
   sigset_t restored;
   sigemptyset(&restored);
-  sigaddset(&restored, SIGPIPE);
   sigaddset(&restored, SIGXFSZ);
   return ::posix_spawnattr_setsigdefault(&attributes.value, &restored) == 0 &&
          ::posix_spawnattr_setpgroup(&attributes.value, 0) == 0 &&

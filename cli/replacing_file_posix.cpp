@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/extended_attributes_posix.h"
 #include "cli/replacing_file.h"
 #include "cli/stop_requests.h"
 #include "cli/write_all_posix.h"
@@ -62,15 +65,68 @@ bool FollowLinks(std::string& path) {
   return false;
 }
 
-// The old file's owner, group and permission bits onto the new one: a
-// private picture stays private, a shared one stays shared. The owner and
-// group are kept where this user may set them (root; the group for a member
-// of it) and otherwise left as the create made them, as an editor does.
-bool KeepOwnerAndMode(int fd, const struct stat& old) {
+// The folder as a message shows it.
+std::string Shown(const std::string& folder) {
+  if (folder.empty()) return "'.'";
+  return "'" + (folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder) + "'";
+}
+
+bool HasCapability(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, sets) != 0) return false;
+  return (sets[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+// In a sticky folder (/tmp) only the file's owner, the folder's owner or a
+// process with CAP_FOWNER may rename over a file; the kernel would say so
+// only at the rename, after every byte was written and synced.
+bool MayReplaceIn(const struct stat& folder, const struct stat& old) {
+  if ((folder.st_mode & S_ISVTX) == 0) return true;
+  const uid_t self = ::geteuid();
+  return old.st_uid == self || folder.st_uid == self || HasCapability(CAP_FOWNER);
+}
+
+// Why this user cannot put a new file in the place of `path`, found before
+// anything is made; "" when nothing stands in the way. `old`: the regular
+// file there, or null for none.
+std::string ReasonNotToReplace(const std::string& path, const struct stat* old) {
+  // rename() would replace a file that this user may not write; a plain
+  // create, and MoveFileExW on Windows, would refuse it.
+  if (old != nullptr && ::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  const std::string folder = FolderOf(path);
+  const char* folderPath = folder.empty() ? "." : folder.c_str();
+  if (::access(folderPath, W_OK | X_OK) != 0) {
+    if (errno == EACCES) return "this user may not add files to the folder " + Shown(folder);
+    return "the folder " + Shown(folder) + ": " + std::strerror(errno);
+  }
+  struct stat status {};
+  if (old != nullptr && ::stat(folderPath, &status) == 0 && !MayReplaceIn(status, *old)) {
+    return "the folder " + Shown(folder) +
+           " is sticky and the file belongs to another user: only they may replace it";
+  }
+  return "";
+}
+
+// The owner and group are kept where this user may set them (root; the
+// group for a member of it) and otherwise left as the create made them, as
+// an editor does.
+void KeepOwner(int fd, const struct stat& old) {
   const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
                     ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
   static_cast<void>(kept);  // when neither is this user's to give: the create's own
-  // After the change of owner, which clears the set-id bits.
+}
+
+// The old file's owner and group, then its extended attributes (its ACL
+// among them), then its permission bits: a private picture stays private, a
+// shared one stays shared.
+bool KeepWhatTheUserSet(int fd, const std::string& path, const struct stat& old,
+                        std::vector<std::string>& notKept) {
+  KeepOwner(fd, old);
+  if (!CopyExtendedAttributes(path, fd, notKept)) return false;
+  // After the change of owner, which clears the set-id bits, and after the
+  // ACL, whose mask the group bits are. The writes that follow clear the
+  // set-id bits again for anyone but root, as any write to such a file does.
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -81,14 +137,24 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
     Fail();
     return;
   }
-  // rename() would replace a file that this user may not write; a plain
-  // create, and MoveFileExW on Windows, would refuse it.
-  if (::access(path_.c_str(), W_OK) != 0 && errno != ENOENT) {
+  struct stat old {};
+  const bool found = ::stat(path_.c_str(), &old) == 0;
+  if (!found && errno != ENOENT) {
     Fail();
     return;
   }
-  struct stat old {};
-  const bool replacesAFile = ::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool replacesAFile = found && S_ISREG(old.st_mode);
+  const std::string refusal = ReasonNotToReplace(path_, replacesAFile ? &old : nullptr);
+  if (!refusal.empty()) {
+    failure_ = refusal;
+    return;
+  }
+  // Private at first: until the old file's owner, group and ACL are on it,
+  // its mode alone must let no one in whom the old file kept out. A file
+  // made new has nothing to keep private and is created as any new file is:
+  // through the umask, or the folder's default ACL, which a later chmod
+  // could not give.
+  const mode_t createMode = replacesAFile ? old.st_mode & 0600 : 0666;
   // In the folder of the file replaced, which a link may name elsewhere: a
   // rename moves a name within one file system only.
   const std::string stem = FolderOf(path_) + ".bandas-cli-" + std::to_string(::getpid()) + "-";
@@ -97,13 +163,12 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
   const StopRequestsHeld held;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
-    // 0666 through the umask, the mode a plain create gives, not mkstemp's 0600.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd >= 0) {
       handle_ = fd;
       temporary_ = std::move(candidate);
       SetFileToRemoveOnStop(temporary_);
-      if (replacesAFile && !KeepOwnerAndMode(fd, old)) Fail();
+      if (replacesAFile && !KeepWhatTheUserSet(fd, path_, old, notKept_)) Fail();
       return;
     }
     if (errno != EEXIST) break;

@@ -5,6 +5,7 @@
 #include "cli/replacing_file.h"
 #include "cli/stop_requests.h"
 #include "cli/windows_text.h"
+#include "cli/write_all_win32.h"
 
 namespace cli {
 namespace {
@@ -83,19 +84,7 @@ ReplacingFile::~ReplacingFile() { Discard(); }
 
 bool ReplacingFile::Write(const void* data, std::size_t size) {
   if (!IsOpen()) return false;
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD request = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!::WriteFile(AsHandle(handle_), next, request, &written, nullptr)) return Fail();
-    if (written == 0) {
-      ::SetLastError(ERROR_WRITE_FAULT);
-      return Fail();
-    }
-    next += written;
-    size -= written;
-  }
-  return true;
+  return WriteAll(AsHandle(handle_), data, size) || Fail();
 }
 
 bool ReplacingFile::Commit() {

@@ -7,6 +7,8 @@
 #include "bandas_version.h"
 #include "cli/arguments.h"
 #include "cli/desktop_opener.h"
+#include "cli/destination.h"
+#include "cli/device_file.h"
 #include "cli/replacing_file.h"
 #include "cli/standard_streams.h"
 #include "core/band_table.h"
@@ -56,7 +58,20 @@ int WriteToStandardOutput(const Canvas& canvas) {
   return kExitWriteFailed;
 }
 
-int WriteToFile(const Canvas& canvas, const WriteRequest& request) {
+int WriteIntoDevice(const Canvas& canvas, const std::string& path) {
+  DeviceFile device(path);
+  if (device.IsOpen() && WriteBmp(canvas, device) && device.Close()) return kExitSuccess;
+  Complain("cannot write " + Quoted(path) + ": " + device.Failure());
+  return kExitWriteFailed;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+int ReplaceFile(const Canvas& canvas, const WriteRequest& request) {
   ReplacingFile file(request.output);
   if (!file.IsOpen() || !WriteBmp(canvas, file) || !file.Commit()) {
     if (file.Replaced()) {
@@ -66,6 +81,13 @@ int WriteToFile(const Canvas& canvas, const WriteRequest& request) {
       Complain("cannot write " + Quoted(request.output) + ": " + file.Failure());
     }
     return kExitWriteFailed;
+  }
+  // Written all the same: what is missing is the user's to see, not a failure.
+  const std::vector<std::string>& notKept = file.AttributesNotKept();
+  if (!notKept.empty()) {
+    Complain("wrote " + Quoted(request.output) + " without the old file's " +
+             (notKept.size() == 1 ? "attribute " : "attributes ") + Listed(notKept) +
+             ", which this user may not set");
   }
   if (!request.open) return kExitSuccess;
   const std::string reason = OpenWithDesktop(request.output);
@@ -80,17 +102,39 @@ constexpr char kTerminalRefusal[] =
     "standard output is a terminal: redirect it to a file or a program (> FILE, | PROGRAM), "
     "or use -o FILE; -f writes to the terminal anyway";
 
+Destination DestinationOf(const WriteRequest& request) {
+  if (request.output == kStandardOutput) return {DestinationKind::kStandardOutput, ""};
+  return FindDestination(request.output);
+}
+
+// What FILE is decides the way the bytes go, and any refusal comes before
+// anything is drawn or written.
 int Write(const WriteRequest& request) {
-  if (request.output == kStandardOutput && !request.force && StandardOutputIsTerminal()) {
+  const Destination destination = DestinationOf(request);
+  if (destination.kind == DestinationKind::kStandardOutput && !request.force &&
+      StandardOutputIsTerminal()) {
     return Refuse(ArgumentError{kTerminalRefusal});
+  }
+  if (request.open && destination.kind != DestinationKind::kFile) {
+    return Refuse(
+        ArgumentError{"'--open' needs a file to open; " + Quoted(request.output) + " is none"});
+  }
+  if (destination.kind == DestinationKind::kUnusable) {
+    Complain("cannot write " + Quoted(request.output) + ": " + destination.reason);
+    return kExitWriteFailed;
   }
   const CanvasPtr canvas = DrawPicture(request.bands);
   if (!canvas) {
     Complain("not enough memory for the picture");
     return kExitWriteFailed;
   }
-  if (request.output == kStandardOutput) return WriteToStandardOutput(*canvas);
-  return WriteToFile(*canvas, request);
+  switch (destination.kind) {
+    case DestinationKind::kStandardOutput: return WriteToStandardOutput(*canvas);
+    case DestinationKind::kDevice: return WriteIntoDevice(*canvas, request.output);
+    case DestinationKind::kFile: return ReplaceFile(*canvas, request);
+    case DestinationKind::kUnusable: break;  // refused above
+  }
+  return kExitWriteFailed;
 }
 
 }  // namespace

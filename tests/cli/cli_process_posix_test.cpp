@@ -3,7 +3,10 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -320,19 +324,22 @@ class CliTerminalTest : public CliPosixTest {
   std::string terminal_;
 };
 
+// Named or not, standard output is the terminal.
 TEST_F(CliTerminalTest, BinaryToATerminalIsRefused) {
-  // Read all along, so that a program that writes anyway is not held up.
-  Bytes received;
-  std::thread reader([&] { received = Read(ExpectedStartingBmpFile().size()); });
-  const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, TerminalOptions());
-  reader.join();
-  ASSERT_EQ(run.failure, "");
-  EXPECT_EQ(run.exitCode, 2);
-  for (const char* words :
-       {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
-    EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
+  for (const char* output : {"-", "/dev/stdout"}) {
+    // Read all along, so that a program that writes anyway is not held up.
+    Bytes received;
+    std::thread reader([&] { received = Read(ExpectedStartingBmpFile().size()); });
+    const RunResult run = RunProgram(kFaultedProgram, {"-o", output}, TerminalOptions());
+    reader.join();
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.exitCode, 2) << output;
+    for (const char* words :
+         {"standard output is a terminal", "redirect it", "-o FILE", "-f", "usage: bandas-cli"}) {
+      EXPECT_NE(run.error.find(words), std::string::npos) << run.error;
+    }
+    EXPECT_EQ(received.size(), 0u) << output;
   }
-  EXPECT_EQ(received.size(), 0u);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
@@ -690,6 +697,519 @@ TEST_F(CliOpenTest, AMissingOpenerIsReportedAfterTheWrite) {
   EXPECT_NE(run.error.find("wrote 'prueba.bmp' but cannot open it: xdg-open: "), std::string::npos)
       << run.error;
   EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
+}
+
+// ---- What -o names when it is no regular file ----
+
+// Read as a FIFO's reader reads, until the writer has closed it and the
+// run is over; nonblocking, so that a program that never opens it cannot
+// hold the test.
+Bytes ReadUntilClosed(int reader, const std::atomic<bool>& runOver) {
+  Bytes bytes;
+  char buffer[65536];
+  for (;;) {
+    pollfd ready{reader, POLLIN, 0};
+    ::poll(&ready, 1, 100);
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    } else if (runOver) {
+      return bytes;
+    }
+  }
+}
+
+TEST_F(CliPosixTest, AFifoGetsThePictureAndStaysAFifo) {
+  const fs::path fifo = folder_ / "rayas.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Opened first without waiting, so that the program's open finds a reader.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> runOver{false};
+  Bytes received;
+  std::thread reading([&] { received = ReadUntilClosed(reader, runOver); });
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", "rayas.bmp"}, Options());
+  runOver = true;
+  reading.join();
+  ::close(reader);
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_TRUE(received == ExpectedStartingBmpFile()) << received.size() << " bytes";
+  struct stat after {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  EXPECT_EQ(Names(), std::vector<std::string>{"rayas.bmp"});
+}
+
+struct DeviceCase {
+  std::string name;
+  unsigned major, minor;  // of the node that the test makes
+  bool throughALink;
+  std::string complaint;  // the system's reason for a failed write; "" when it takes the bytes
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class CliDeviceTest : public CliPosixTest, public testing::WithParamInterface<DeviceCase> {};
+
+// Nodes of the test's own stand in for the machine's: as root, a program
+// that renames over a device would turn /dev/null into a regular file.
+TEST_P(CliDeviceTest, IsWrittenIntoAndStaysTheDevice) {
+  const DeviceCase& c = GetParam();
+  const fs::path node = folder_ / "device";
+  const dev_t numbers = makedev(c.major, c.minor);
+  if (::mknod(node.c_str(), S_IFCHR | 0666, numbers) != 0) {
+    GTEST_SKIP() << "mknod: " << std::strerror(errno) << ": only root may make a device node";
+  }
+  std::string output = "device";
+  std::vector<std::string> names{"device"};
+  if (c.throughALink) {
+    fs::create_symlink("device", folder_ / "link");
+    output = "link";
+    names.push_back("link");
+  }
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", output}, Options());
+  ASSERT_EQ(run.failure, "");
+  if (c.complaint.empty()) {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.error, "");
+  } else {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.error.find("cannot write '" + output + "': " + c.complaint), std::string::npos)
+        << run.error;
+  }
+  struct stat after {};
+  ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode)) << "no longer a character device";
+  EXPECT_EQ(after.st_rdev, numbers);
+  EXPECT_EQ(Names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, CliDeviceTest,
+    testing::Values(DeviceCase{"Null", 1, 3, false, ""},
+                    DeviceCase{"NullThroughALink", 1, 3, true, ""},
+                    // The device's own refusal is the program's failure.
+                    DeviceCase{"Full", 1, 7, false, "No space left on device"}),
+    [](const testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
+struct ShellCase {
+  std::string name;
+  std::string script;  // run by sh with the program as $0
+  bool intoFile;       // the shell writes "before", the picture, "after" into ./out
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
+
+class CliOwnStandardOutputTest : public CliPosixTest,
+                                 public testing::WithParamInterface<ShellCase> {};
+
+// A name of the file that standard output already is goes through standard
+// output: a pipe has no name to rename over, and a shell's file keeps what
+// the shell wrote around the picture.
+TEST_P(CliOwnStandardOutputTest, IsWrittenThroughStandardOutput) {
+  const ShellCase& c = GetParam();
+  const RunResult run = RunProgram("/bin/sh", {"-c", c.script, kFaultedProgram}, Options());
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.error, "");
+  const Bytes picture = ExpectedStartingBmpFile();
+  if (!c.intoFile) {
+    EXPECT_TRUE(run.output == picture) << run.output.size() << " bytes";
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+    return;
+  }
+  const std::string before = "before\n", after = "after\n";
+  Bytes expected(before.begin(), before.end());
+  expected.insert(expected.end(), picture.begin(), picture.end());
+  expected.insert(expected.end(), after.begin(), after.end());
+  EXPECT_TRUE(ReadBytes(folder_ / "out") == expected)
+      << Text(folder_ / "out").substr(0, 20) << "… " << fs::file_size(folder_ / "out") << " bytes";
+  EXPECT_EQ(Names(), std::vector<std::string>{"out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliOwnStandardOutputTest,
+    testing::Values(
+        ShellCase{"DevStdoutIntoAPipe", R"({ "$0" -o /dev/stdout || echo "exit $?" >&2; } | cat)",
+                  false},
+        ShellCase{"ProcSelfFdIntoAPipe",
+                  R"({ "$0" -o /proc/self/fd/1 || echo "exit $?" >&2; } | cat)", false},
+        ShellCase{"DevStdoutIntoTheShellsFile",
+                  R"({ echo before; "$0" -o /dev/stdout || echo "exit $?" >&2; echo after; } >out)",
+                  true},
+        ShellCase{"TheFilesOwnNameIntoTheShellsFile",
+                  R"({ echo before; "$0" -o out || echo "exit $?" >&2; echo after; } >out)", true}),
+    [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
+
+// Nothing is drawn for a viewer that could not be given a file.
+TEST_F(CliPosixTest, OpenNeedsAFileAndStandardOutputIsNone) {
+  const RunResult run = RunProgram(kFaultedProgram, {"--open", "-o", "/dev/stdout"}, Options());
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.error.find("'--open' needs a file to open; '/dev/stdout' is none"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.output.size(), 0u);
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+struct ClosedPipeCase {
+  std::string name;
+  bool ignoredFromTheStart;  // SIGPIPE, as some starters leave it
+};
+
+void PrintTo(const ClosedPipeCase& c, std::ostream* os) { *os << c.name; }
+
+class CliClosedPipeTest : public CliPosixTest,
+                          public testing::WithParamInterface<ClosedPipeCase> {};
+
+// `bandas-cli -o - | head -c 10`: the reader takes ten bytes and goes. The
+// test reads the wait status itself.
+TEST_P(CliClosedPipeTest, EndsTheProgramAsItEndsCat) {
+  const ClosedPipeCase& c = GetParam();
+  TempDir pipes;
+  const fs::path pipe = pipes / "picture";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunOptions options = Options();
+  options.output = pipe;
+  if (c.ignoredFromTheStart) options.ignoredSignals = {SIGPIPE};
+  Bytes head(10);
+  ssize_t taken = 0;
+  options.whileRunning = [&](int) {
+    pollfd ready{reader, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) == 1) taken = ::read(reader, head.data(), head.size());
+    ::close(std::exchange(reader, -1));
+  };
+  const RunResult run = RunProgram(kFaultedProgram, {"-o", "-"}, options);
+  ASSERT_EQ(taken, 10) << "nothing reached the pipe: " << run.error;
+  if (c.ignoredFromTheStart) {
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.error.find("cannot write to standard output: Broken pipe"), std::string::npos)
+        << run.error;
+  } else {
+    EXPECT_EQ(run.signal, SIGPIPE) << "exit code " << run.exitCode;
+    EXPECT_EQ(run.error, "");
+  }
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, CliClosedPipeTest,
+                         testing::Values(ClosedPipeCase{"Gone", false},
+                                         ClosedPipeCase{"GoneWithSigpipeIgnored", true}),
+                         [](const testing::TestParamInfo<ClosedPipeCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- What the temporary file lets in, and what it carries over ----
+
+struct CreateModeCase {
+  std::string name;
+  mode_t oldMode;          // 0: no old file
+  std::string createMode;  // in the temporary file's creating call, as strace shows it
+};
+
+void PrintTo(const CreateModeCase& c, std::ostream* os) { *os << c.name; }
+
+class CliCreateModeTest : public CliTracedTest,
+                          public testing::WithParamInterface<CreateModeCase> {};
+
+// Readers whom the old file kept out must not find the new picture while it
+// is written: the create itself lets in no more than the old file did.
+TEST_P(CliCreateModeTest, TheTemporaryFileStartsNoWiderThanTheOldOne) {
+  const CreateModeCase& c = GetParam();
+  if (c.oldMode != 0) {
+    WriteBytes(picture_, Scribble(1000));
+    ASSERT_EQ(::chmod(picture_.c_str(), c.oldMode), 0);
+  }
+  TempDir logs;
+  RunOptions options;
+  options.umask = 022;
+  const RunResult run =
+      RunTraced({"-o", (logs / "trace").string(), "-e", "trace=openat"}, {}, options);
+  ASSERT_EQ(run.exitCode, 0) << run.error;
+  std::string creates;
+  std::istringstream lines(Text(logs / "trace"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(".bandas-cli-") == std::string::npos || line.find("O_CREAT") == std::string::npos)
+      continue;
+    const std::size_t close = line.rfind(')');
+    const std::size_t comma = line.rfind(", ", close);
+    creates += line.substr(comma + 2, close - comma - 2) + " ";
+  }
+  EXPECT_EQ(creates, c.createMode + " ") << Text(logs / "trace");
+  struct stat after {};
+  ASSERT_EQ(::stat(picture_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, c.oldMode != 0 ? c.oldMode : 0644u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldModes, CliCreateModeTest,
+                         testing::Values(CreateModeCase{"Private", 0600, "0600"},
+                                         CreateModeCase{"GroupReadable", 0640, "0600"},
+                                         CreateModeCase{"EveryoneReadable", 0644, "0600"},
+                                         CreateModeCase{"WriteOnly", 0200, "0200"},
+                                         // Nothing to keep private: what any new file gets, the
+                                         // umask (or a folder's default ACL) applied by the system.
+                                         CreateModeCase{"NoneYet", 0, "0666"}),
+                         [](const testing::TestParamInfo<CreateModeCase>& info) {
+                           return info.param.name;
+                         });
+
+// Every extended attribute of a file by name, its ACL among them.
+std::map<std::string, std::string> Attributes(const fs::path& file) {
+  std::map<std::string, std::string> attributes;
+  char names[65536];
+  const ssize_t size = ::listxattr(file.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[65536];
+    const ssize_t length = ::getxattr(file.c_str(), names + at, value, sizeof value);
+    attributes[names + at] = length < 0 ? "unreadable" : std::string(value, length);
+  }
+  return attributes;
+}
+
+// Set with the user's own tools; nothing was checked when they fail. A file
+// system that keeps no ACL or attribute of that kind (a tmpfs of an older
+// kernel) cannot show what a replace does to them: the case is skipped.
+void RunSetUp(const fs::path& folder, const std::string& script) {
+  RunOptions options;
+  options.folder = folder;
+  const RunResult set = RunProgram("/bin/sh", {"-c", script}, options);
+  if (set.error.find("Operation not supported") != std::string::npos) {
+    GTEST_SKIP() << "the test's folder keeps no such attributes: " << set.error;
+  }
+  ASSERT_EQ(set.exitCode, 0) << "SET-UP FAILED, nothing was checked: " << script << ": "
+                             << set.error << "(setfacl and setfattr: packages acl and attr, "
+                             << "which tools/dev setup installs)";
+}
+
+// A private picture shared with one more user through its ACL, and tagged:
+// replaced, it is shared with that user and tagged still, and its owning
+// group gains nothing (the group bits of a file with an ACL are its mask).
+TEST_F(CliPosixTest, KeepsTheAclAndTheExtendedAttributes) {
+  WriteBytes(picture_, Scribble(1000));
+  ASSERT_EQ(::chmod(picture_.c_str(), 0600), 0);
+  std::string script =
+      "setfacl -m u:nobody:rw prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp";
+  // Namespaces that only root may set, and so only root may keep.
+  if (::geteuid() == 0) {
+    script +=
+        " && setfattr -n security.bandas -v 1 prueba.bmp"
+        " && setfattr -n trusted.bandas -v 1 prueba.bmp";
+  }
+  ASSERT_NO_FATAL_FAILURE(RunSetUp(folder_.path(), script));
+  if (IsSkipped()) return;
+  const std::map<std::string, std::string> before = Attributes(picture_);
+  ASSERT_EQ(before.count("system.posix_acl_access"), 1u);
+  struct stat old {};
+  ASSERT_EQ(::stat(picture_.c_str(), &old), 0);
+  const RunResult run = RunProgram(kFaultedProgram, {}, Options());
+  ASSERT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_EQ(run.error, "");
+  EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
+  EXPECT_EQ(Attributes(picture_), before);
+  struct stat after {};
+  ASSERT_EQ(::stat(picture_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, old.st_mode);
+}
+
+// ---- Other users' files, as root makes them and as the user meets them ----
+
+// Root makes the files of a colleague (uid and gid 4242) and a group the
+// user shares with that colleague (4243), then runs the program as the
+// user, nobody, with that group as a supplementary one, through setpriv.
+constexpr uid_t kUser = 65534;
+constexpr gid_t kUserGroup = 65534;
+constexpr uid_t kColleague = 4242;
+constexpr gid_t kSharedGroup = 4243;
+
+class CliOtherUsersTest : public CliPosixTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "only root may give files to other users and run the program as one";
+    }
+    const RunResult probe = RunProgram("/bin/sh", {"-c", "command -v setpriv"}, Options());
+    ASSERT_EQ(probe.exitCode, 0) << "SET-UP FAILED: no setpriv (package util-linux)";
+    setpriv_.assign(probe.output.begin(), probe.output.end());
+    setpriv_.erase(setpriv_.find_last_not_of('\n') + 1);
+    // A copy that the user reaches wherever the build tree is.
+    fs::copy_file(kFaultedProgram, program_);
+    fs::permissions(programs_.path(), fs::perms(0755));
+    fs::permissions(program_, fs::perms(0755));
+    ASSERT_EQ(
+        RunProgram(setpriv_, AsTheUser({"/bin/sh", "-c", "test -x \"$0\"", program_}), Options())
+            .exitCode,
+        0)
+        << "SET-UP FAILED: the user cannot reach " << program_;
+  }
+  // setpriv's arguments that run `command` as the user.
+  static std::vector<std::string> AsTheUser(const std::vector<std::string>& command) {
+    std::vector<std::string> arguments{"--reuid=" + std::to_string(kUser),
+                                       "--regid=" + std::to_string(kUserGroup),
+                                       "--groups=" + std::to_string(kSharedGroup), "--"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+  }
+  void SetFolder(uid_t owner, gid_t group, mode_t mode) const {
+    ASSERT_EQ(::chown(folder_.path().c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), mode), 0);
+  }
+  void MakeOldPicture(uid_t owner, gid_t group, mode_t mode) const {
+    WriteBytes(picture_, old_);
+    ASSERT_EQ(::chown(picture_.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(picture_.c_str(), mode), 0);
+  }
+  RunResult RunAsTheUser() const {
+    return RunProgram(setpriv_, AsTheUser({program_.string()}), Options());
+  }
+
+  std::string setpriv_;
+  TempDir programs_;
+  fs::path program_ = programs_ / "bandas-cli";
+  Bytes old_ = Scribble(1000);
+};
+
+// A colleague's group-writable picture in a shared folder: the user may not
+// give the new file the colleague as owner, but may give it the group, and
+// must, or the colleague's group would lose it.
+TEST_F(CliOtherUsersTest, AGroupSharedWithAColleagueIsKept) {
+  ASSERT_NO_FATAL_FAILURE(SetFolder(0, kSharedGroup, 0775));
+  ASSERT_NO_FATAL_FAILURE(MakeOldPicture(kColleague, kSharedGroup, 0664));
+  const RunResult run = RunAsTheUser();
+  ASSERT_EQ(run.failure, "");
+  ASSERT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
+  struct stat after {};
+  ASSERT_EQ(::stat(picture_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, kUser);
+  EXPECT_EQ(after.st_gid, kSharedGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+
+// The user's own picture, which root tagged in a namespace that only root
+// may set: the rest stays, and a warning names what could not.
+TEST_F(CliOtherUsersTest, AnAttributeTheUserMayNotSetIsNamedInAWarning) {
+  ASSERT_NO_FATAL_FAILURE(SetFolder(kUser, kUserGroup, 0755));
+  ASSERT_NO_FATAL_FAILURE(MakeOldPicture(kUser, kUserGroup, 0640));
+  ASSERT_NO_FATAL_FAILURE(
+      RunSetUp(folder_.path(),
+               "setfacl -m u:4242:r prueba.bmp && setfattr -n user.bandas -v rayas prueba.bmp && "
+               "setfattr -n security.bandas -v 1 prueba.bmp"));
+  if (IsSkipped()) return;
+  std::map<std::string, std::string> kept = Attributes(picture_);
+  ASSERT_EQ(kept.erase("security.bandas"), 1u);
+  const RunResult run = RunAsTheUser();
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.error,
+            "bandas-cli: wrote 'prueba.bmp' without the old file's attribute security.bandas, "
+            "which this user may not set\n");
+  EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
+  EXPECT_EQ(Attributes(picture_), kept);
+}
+
+// The names made in a folder while it is watched, as the kernel tells them.
+class MadeInFolder {
+ public:
+  explicit MadeInFolder(const fs::path& folder)
+      : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (watch_ >= 0) ::inotify_add_watch(watch_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~MadeInFolder() {
+    if (watch_ >= 0) ::close(watch_);
+  }
+  MadeInFolder(const MadeInFolder&) = delete;
+  MadeInFolder& operator=(const MadeInFolder&) = delete;
+  bool Watches() const { return watch_ >= 0; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(watch_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back(event->len > 0 ? event->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int watch_;
+};
+
+struct RefusalCase {
+  std::string name;
+  mode_t folderMode;  // of a folder that root owns
+  std::string complaint;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRefusalTest : public CliOtherUsersTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A colleague's picture that everyone may write, in a folder where the user
+// may not put another file in its place: told with the cause, before a file
+// is made or a byte written.
+TEST_P(CliRefusalTest, NamesTheCauseBeforeWriting) {
+  const RefusalCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(SetFolder(0, 0, c.folderMode));
+  ASSERT_NO_FATAL_FAILURE(MakeOldPicture(kColleague, kColleague, 0666));
+  const MadeInFolder made(folder_.path());
+  ASSERT_TRUE(made.Watches()) << "SET-UP FAILED: inotify: " << std::strerror(errno);
+  const RunResult run = RunAsTheUser();
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.error, "bandas-cli: cannot write 'prueba.bmp': " + c.complaint + "\n");
+  EXPECT_EQ(made.Names(), std::vector<std::string>{});
+  EXPECT_TRUE(ReadBytes(picture_) == old_);
+  EXPECT_EQ(Names(), std::vector<std::string>{"prueba.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CliRefusalTest,
+    testing::Values(
+        RefusalCase{"NotTheUsersToAddTo", 0755, "this user may not add files to the folder '.'"},
+        // As /tmp: anyone may add a file, only its owner may replace it.
+        RefusalCase{"Sticky", 01777,
+                    "the folder '.' is sticky and the file belongs to another user: only they "
+                    "may replace it"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// ---- A temporary name already taken ----
+
+// A run that died leaves its temporary file behind under a name made of its
+// process id. A pid namespace of its own gives the program a known id (1),
+// so that the test can take its first name beforehand.
+TEST_F(CliPosixTest, ATakenTemporaryNameIsSteppedOverAndLeftAlone) {
+  const RunResult found = RunProgram("/bin/sh", {"-c", "command -v unshare"}, Options());
+  ASSERT_EQ(found.exitCode, 0) << "SET-UP FAILED: no unshare (package util-linux)";
+  std::vector<std::string> unshare{std::string(found.output.begin(), found.output.end() - 1)};
+  // Anyone else needs a user namespace, in which it is root, for a pid one.
+  if (::geteuid() != 0) unshare.insert(unshare.end(), {"--user", "--map-root-user"});
+  unshare.insert(unshare.end(), {"--pid", "--fork"});
+
+  std::vector<std::string> probe(unshare.begin() + 1, unshare.end());
+  probe.insert(probe.end(), {"/bin/sh", "-c", "echo $$"});
+  const RunResult pid = RunProgram(unshare[0], probe, Options());
+  if (pid.exitCode != 0) GTEST_SKIP() << "no pid namespace here: " << pid.error;
+  const std::string taken =
+      ".bandas-cli-" + std::string(pid.output.begin(), pid.output.end() - 1) + "-0.tmp";
+  const Bytes leftover = Scribble(1000);
+  WriteBytes(folder_ / taken, leftover);
+
+  std::vector<std::string> command(unshare.begin() + 1, unshare.end());
+  command.push_back(kFaultedProgram);
+  const RunResult run = RunProgram(unshare[0], command, Options());
+  ASSERT_EQ(run.failure, "");
+  ASSERT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_TRUE(ReadBytes(picture_) == ExpectedStartingBmpFile());
+  EXPECT_TRUE(ReadBytes(folder_ / taken) == leftover);
+  EXPECT_EQ(Names(), (std::vector<std::string>{taken, "prueba.bmp"}));
 }
 
 }  // namespace

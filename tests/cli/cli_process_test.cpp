@@ -198,8 +198,13 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   ASSERT_EQ(help.failure, "");
   EXPECT_EQ(help.exitCode, 0);
   const std::string helpText(help.output.begin(), help.output.end());
-  EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [--open] [WIDTH:COLOUR ...]", 0), 0u);
+  EXPECT_EQ(helpText.rfind("usage: bandas-cli [-o FILE] [-f] [--open] [WIDTH:COLOUR ...]", 0), 0u);
   EXPECT_TRUE(Mentions(helpText, {"Example:", "bandas-cli -o "}));
+  // What a replace does to the rest, which the manual page says from here.
+  EXPECT_TRUE(
+      Mentions(helpText, {"hard-linked FILE keeps the old picture",
+                          "mode (permissions, sticky bit), ACL and extended attributes",
+                          "set-user-ID and set-group-ID", "written into as it is", "/dev/stdout"}));
 
   const RunResult version = RunProgram(BANDAS_CLI_EXE, {"--version"}, folder.Options());
   EXPECT_EQ(version.exitCode, 0);
@@ -210,17 +215,19 @@ TEST(CliProcess, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{kOldPicture});
 }
 
-// The move over the target fails at the very end, after every byte is written.
-TEST(CliProcess, AFolderAtTheOutputPathFailsAndTheTemporaryFileGoes) {
+// Told for what it is, before anything is written, however it is named.
+TEST(CliProcess, AFolderIsRefusedForWhatItIs) {
   CliFolder folder;
   fs::create_directory(folder / "rayas.bmp");
-  const RunResult run =
-      RunProgram(BANDAS_CLI_EXE, {"-o", "rayas.bmp", "5:000000", "5:FFFFFF"}, folder.Options());
-  ASSERT_EQ(run.failure, "");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(Mentions(run.error, {"cannot write 'rayas.bmp': "}));
-  EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
-  EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
+  for (const std::string output : {"rayas.bmp", "rayas.bmp/", "."}) {
+    const RunResult run = RunProgram(BANDAS_CLI_EXE, {"-o", output}, folder.Options());
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.exitCode, 1) << output;
+    EXPECT_TRUE(Mentions(run.error, {"bandas-cli: cannot write '" + output + "': it is a folder"}));
+    EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{kOldPicture, "rayas.bmp"}));
+    EXPECT_TRUE(fs::is_empty(folder / "rayas.bmp"));
+    EXPECT_TRUE(folder.OldPictureIsWhole());
+  }
 }
 
 }  // namespace

@@ -69,6 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
                     AttributeCase{"ReadOnly", FILE_ATTRIBUTE_READONLY, true}),
     [](const testing::TestParamInfo<AttributeCase>& info) { return info.param.name; });
 
+// A device name is written into, as the shell's `> NUL` writes into it:
+// nothing is made beside it, and no file takes its name.
+TEST(CliDevices, AreWrittenIntoAsTheyAre) {
+  TempDir folder;
+  const Bytes old = testing_support::Scribble(1000);
+  testing_support::WriteBytes(folder / "prueba.bmp", old);
+  cli_testing::RunOptions options;
+  options.folder = folder.path();
+  for (const std::string device : {"NUL", "nul", "\\\\.\\NUL"}) {
+    const cli_testing::RunResult run =
+        cli_testing::RunProgram(BANDAS_CLI_EXE, {"-o", device}, options);
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.exitCode, 0) << device << ": " << run.error;
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(FileNames(folder.path()), std::vector<std::string>{"prueba.bmp"}) << device;
+    EXPECT_TRUE(ReadBytes(folder / "prueba.bmp") == old);
+  }
+}
+
 // A console of its own, which the program's standard output and error are.
 DWORD RunInAConsole(const fs::path& folder, const std::wstring& arguments) {
   testing_support::ChildProcess::Options start;

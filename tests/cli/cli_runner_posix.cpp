@@ -55,7 +55,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     ::_exit(126);
   }
   // As a shell's foreground command gets them, whatever the test was started with.
-  for (const int stop : {SIGINT, SIGTERM, SIGHUP}) ::signal(stop, SIG_DFL);
+  for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(stop, SIG_DFL);
   for (const int ignored : options.ignoredSignals) ::signal(ignored, SIG_IGN);
   if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   if (options.fileSizeLimit > 0) {
