@@ -8,7 +8,7 @@
 //   the machine alike; and how often the preview was there by the first
 //   paint;
 // - one change of a width list -> the fitted view drawn (median);
-// - bandas_render (draw, BMP encode, RGBA preview) of the page's own module
+// - bandas_render (draw, BMP encode) of the page's own module
 //   in Chromium against the same entry points built natively, timed in the
 //   same run by RENDER_FLOOR on the same pictures ("FRAGMENT MS" lines, the
 //   fastest of its calls), in alternating rounds. A page's clock ticks in
@@ -132,7 +132,7 @@ async function compareRenders(page) {
       fastest.set(fragment, { module: Math.min(best.module, modules[i]), native: Math.min(best.native, native) });
     });
   }
-  console.log(`bandas_render (draw, BMP encode, RGBA preview), fastest of ${ROUNDS} rounds: ` +
+  console.log(`bandas_render (draw, BMP encode), fastest of ${ROUNDS} rounds: ` +
               `natively of ${FLOOR_CALLS} calls, in Chromium of ${BATCHES} batches of ${BATCH_CALLS} calls`);
   let moduleTotal = 0;
   let nativeTotal = 0;

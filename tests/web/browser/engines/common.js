@@ -69,10 +69,12 @@ async function downloadInto(dir, activate, timeoutMs = 30000) {
 
 const FIRST_PREVIEW_MS = 20000;
 
-// Resolves once the page that `raw` shows has its first preview on screen.
+// Resolves once the page that `raw` shows has its first preview on screen
+// and every choice in its lists (added just after the first frame).
 async function firstPreview(raw, what) {
   const until = Date.now() + FIRST_PREVIEW_MS;
-  while (!(await raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0))) {
+  while (!(await raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0 &&
+                                    performance.getEntriesByName('bandas-ready').length > 0))) {
     if (Date.now() > until) throw new Error(`${what}: no first preview in ${FIRST_PREVIEW_MS / 1000} s`);
     await delay(25);
   }
@@ -180,6 +182,18 @@ function switchMediaRules({ media, colorScheme }) {
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
 
+// The part `rect` of a decoded picture, as far as the picture reaches.
+function cropImage(image, { x, y, width, height }) {
+  const w = Math.max(0, Math.min(width, image.width - x));
+  const h = Math.max(0, Math.min(height, image.height - y));
+  const data = new Uint8Array(w * h * 4);
+  for (let row = 0; row < h; row++) {
+    const from = ((y + row) * image.width + x) * 4;
+    data.set(image.data.subarray(from, from + w * 4), row * w * 4);
+  }
+  return { width: w, height: h, data };
+}
+
 // The page object of the cases over an adapter's few primitives.
 function casePage(raw, downloadDir) {
   const page = {
@@ -219,6 +233,17 @@ function casePage(raw, downloadDir) {
     download: (activate) => downloadInto(downloadDir, activate),
     async screenshot() {
       return decodePng(await raw.screenshotPng());
+    },
+    // Parts of the screen in device pixels, cut from one whole screenshot
+    // where the engine cannot make just those parts.
+    async screenshotOf(rects) {
+      if (raw.screenshotPngOf) {
+        const parts = [];
+        for (const rect of rects) parts.push(decodePng(await raw.screenshotPngOf(rect)));
+        return parts;
+      }
+      const whole = decodePng(await raw.screenshotPng());
+      return rects.map((rect) => cropImage(whole, rect));
     },
     resize: (width, height) => raw.resize(width, height),
     async axe(options = {}) {
