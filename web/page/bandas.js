@@ -386,7 +386,8 @@
     copyStatus.textContent = copied ? 'Orden copiada.' : 'Orden seleccionada: cópiala con Ctrl+C.';
   }
 
-  // On paper: the exact picture, and each band in words beside its colour.
+  // On paper: the exact picture, each band in words beside its colour, the
+  // command and the link, so that the paper can be made again.
   function prepareForPrint() {
     drawView(views.full);
     const list = byId('print-bands');
@@ -400,6 +401,8 @@
       item.append(swatch, `${wasm.bandas_get_width(k)} px, color ${rgb}`);
       list.append(item);
     }
+    byId('print-command').textContent = `Orden: ${command.value}`;
+    byId('print-link').textContent = `Enlace: ${location.href}`;
   }
 
   // A new pixel ratio (the page zoomed, the window moved to another screen)

@@ -263,13 +263,17 @@ module.exports = {
         picture: shown('#preview'),
         bands: Array.from(document.querySelectorAll('#print-bands li'),
           (item) => `${getComputedStyle(item.querySelector('.swatch')).backgroundColor} ${item.textContent}`),
+        // What makes the paper again: the command and the link, shown.
+        again: ['print-command', 'print-link'].map((id) => shown(`#${id}`) && document.getElementById(id).textContent),
       };
     });
     assert.deepEqual(printed, {
       controls: [], picture: true,
       bands: ['rgb(200, 40, 80) 10 px, color C82850', 'rgb(255, 255, 255) 2 px, color FFFFFF',
               'rgb(32, 96, 160) 5 px, color 2060A0'],
+      again: ['Orden: bandas-cli 10:C82850 2:FFFFFF 5:2060A0', `Enlace: ${await page.evaluate(() => location.href)}`],
     });
+    assert.match(printed.again[1], /#10:C82850,2:FFFFFF,5:2060A0$/);
     assert.equal(await previewDiffers(page, t.cli(['10:C82850', '2:FFFFFF', '5:2060A0'])), '', 'the printed picture is exact');
   },
 

@@ -152,11 +152,12 @@ function withoutScripts(html) {
   return replaceIn(html, '<script>', '<script type="text/plain">', 'script to turn off');
 }
 
-// The page's own @media rules for print or a colour scheme switched on and
-// the others off, through the CSSOM (the policy allows that): a page shown
-// as the engine would show it on paper or in the dark when the engine itself
-// cannot be told so. Run in the page.
-function switchMediaRules({ media, colorScheme }) {
+// The page's own @media rules for print, a colour scheme or a kind of
+// pointer switched on and the others off, through the CSSOM (the policy
+// allows that): a page shown as the engine would show it on paper, in the
+// dark or under a finger when the engine itself cannot be told so. Run in
+// the page.
+function switchMediaRules({ media, colorScheme, pointer }) {
   const switched = [];
   const visit = (rules) => {
     for (const rule of Array.from(rules)) {
@@ -166,6 +167,8 @@ function switchMediaRules({ media, colorScheme }) {
         if (media && /\b(print|screen)\b/.test(text)) on = new RegExp(`\\b${media}\\b`).test(text);
         const scheme = /prefers-color-scheme:\s*(\w+)/.exec(text);
         if (colorScheme && scheme) on = scheme[1] === colorScheme;
+        const kind = /\(pointer:\s*(\w+)\)/.exec(text);
+        if (pointer && kind) on = kind[1] === pointer;
         if (on !== null) {
           rule.media.mediaText = on ? 'all' : 'not all';
           switched.push(`${text} ${on ? 'on' : 'off'}`);
@@ -265,9 +268,10 @@ function casePage(raw, downloadDir) {
       await raw.gotoCopy('no-webassembly.html', (html) => withFirstScript(html, script));
       return 'a copy of the page with a first script, allowed by its hash, deleting WebAssembly';
     },
-    // The open page on paper (media 'print') or in a colour scheme; says how.
+    // The open page on paper (media 'print'), in a colour scheme or under a
+    // kind of pointer (the page's own rules, in every engine); says how.
     async emulateMedia(options) {
-      if (raw.emulateMedia) return raw.emulateMedia(options);
+      if (raw.emulateMedia && !options.pointer) return raw.emulateMedia(options);
       const switched = await raw.evaluate(switchMediaRules, options);
       return `the page's own @media rules switched through the CSSOM (${switched.join('; ')})`;
     },
