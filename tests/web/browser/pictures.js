@@ -66,12 +66,12 @@ function areaAverage(bmp, height) {
 }
 
 // Where a canvas lies on the screen, in device pixels: its edges as engines
-// snap them (each to the nearest device pixel), its drawing buffer, and the
-// part of it that shows (inside its scrolling box and the window). What an
-// engine reports in device pixels is not asked: under a driver's emulated
-// ratio it keeps the real one.
+// snap them (each to the nearest device pixel), the size the engine reports
+// in device pixels where it does (which may round a tie the other way; under
+// a driver's emulated ratio it keeps the real one), its drawing buffer, and
+// the part of it that shows (inside its scrolling box and the window).
 function canvasOnScreen(page, id) {
-  return page.evaluate((id) => {
+  return page.evaluate(async (id) => {
     const canvas = document.getElementById(id);
     const ratio = devicePixelRatio;
     const edge = (at) => Math.round(at * ratio);
@@ -89,9 +89,18 @@ function canvasOnScreen(page, id) {
     const left = edge(box.left);
     const top = edge(box.top);
     const size = [edge(box.right) - left, edge(box.bottom) - top];
+    const reports = typeof ResizeObserverEntry === 'function' && 'devicePixelContentBoxSize' in ResizeObserverEntry.prototype;
+    const reported = reports ? await new Promise((done) => {
+      const observer = new ResizeObserver(([entry]) => {
+        observer.disconnect();
+        const [device] = entry.devicePixelContentBoxSize;
+        done([device.inlineSize, device.blockSize]);
+      });
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    }) : size;
     return {
       ratio, viewport: innerWidth, left, top, css: [box.width, box.height],
-      size,
+      size, reported,
       buffer: [canvas.width, canvas.height],
       shown: { top: Math.max(top, edge(shown.top)), bottom: Math.min(top + size[1], edge(shown.bottom)),
                left: Math.max(left, edge(shown.left)), right: Math.min(left + size[0], edge(shown.right)) },
@@ -115,7 +124,8 @@ async function rowsOnScreen(page, where, expected) {
     for (let y = shown.top; y < shown.bottom; y++) {
       const colour = expected[y - where.top];
       const at = y + shift - from;
-      errors.push(Math.max(...columns.map((column) => (at < 0 || at >= column.height ? 255
+      // A row past those the view was drawn with is as wrong as can be.
+      errors.push(!colour ? 255 : Math.max(...columns.map((column) => (at < 0 || at >= column.height ? 255
         : Math.max(...colour.map((value, c) => Math.abs(column.data[at * 4 + c] - value)))))));
     }
     const worst = Math.max(...errors);
@@ -126,13 +136,16 @@ async function rowsOnScreen(page, where, expected) {
 }
 
 // The fitted view on screen against the picture box-filtered to its height
-// in device pixels; its drawing buffer is its size on screen, 4:3 within one
-// device pixel.
+// in device pixels; its drawing buffer is its size on screen (as snapped or
+// as the engine reports it: the screenshot tells whether the engine scales
+// it), 4:3 within one device pixel.
 async function fittedOnScreen(t, page, bands) {
   const where = await canvasOnScreen(page, 'preview-fit');
-  const [width, height] = where.size;
+  const [width, height] = where.buffer;
   const at = `${where.viewport} px wide at ratio ${where.ratio} (${width} x ${height} device px)`;
-  assert.deepEqual(where.buffer, where.size, `${at}: the drawing buffer is the canvas's device pixels`);
+  assert.ok([where.size, where.reported].some((size) => size.join() === where.buffer.join()),
+            `${at}: the drawing buffer is the canvas's device pixels (${where.size.join(' x ')} snapped, ` +
+            `${where.reported.join(' x ')} reported)`);
   assert.ok(Math.abs(width * 3 - height * 4) <= 4, `${at}: 4:3 within one device pixel`);
   const seen = await rowsOnScreen(page, where, areaAverage(t.cli(bands), height));
   return { ...seen, at };
@@ -143,8 +156,10 @@ async function fittedOnScreen(t, page, bands) {
 async function fullOnScreen(t, page, bands) {
   const where = await canvasOnScreen(page, 'preview');
   const at = `${where.viewport} px wide at ratio ${where.ratio}`;
-  assert.deepEqual([where.size, where.buffer], [[PICTURE_WIDTH, PICTURE_HEIGHT], [PICTURE_WIDTH, PICTURE_HEIGHT]],
-                   `${at}: the 100 % view is the picture's size in device pixels (${where.css.join(' x ')} CSS px)`);
+  const picture = `${PICTURE_WIDTH},${PICTURE_HEIGHT}`;
+  assert.ok(where.buffer.join() === picture && [where.size, where.reported].some((size) => size.join() === picture),
+            `${at}: the 100 % view is the picture's size in device pixels (${where.css.join(' x ')} CSS px: ` +
+            `${where.size.join(' x ')} snapped, ${where.reported.join(' x ')} reported; buffer ${where.buffer.join(' x ')})`);
   const bmp = t.cli(bands);
   const rows = Array.from({ length: PICTURE_HEIGHT }, (_, y) => rowColour(bmp, y));
   const seen = await rowsOnScreen(page, where, rows);

@@ -25,7 +25,7 @@ const NOT_PLAYED = {
   webkit: 'WebKit is played at 1 and 2 (GTK scales a display by whole steps)',
 };
 
-// Widths users meet, none a multiple of 4 but 320, 1280 and 1600, and a
+// Widths users meet, none a multiple of 4 but 320 and 1600, and a
 // spread from 320 to 1600 of the same widths every run, other ones at each
 // ratio (a linear congruential sequence seeded by the ratio).
 const MET = [320, 390, 1001, 1002, 1003, 1366, 1600];
@@ -35,8 +35,10 @@ function widthsAt(engine, ratio) {
   let seed = Math.round(ratio * 1000);
   const spread = [];
   for (let i = 0; i < SPREAD[engine]; i++) {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    spread.push(320 + (seed % 1281));
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    const width = 320 + ((seed >>> 8) % 1281);
+    // Firefox and WebKit, with fewer widths, take none that is a multiple of 4.
+    spread.push(engine !== 'chromium' && width % 4 === 0 ? width + 1 : width);
   }
   const met = engine === 'chromium' ? MET : MET.filter((width) => width % 4 !== 0).slice(0, 3);
   return [...new Set([...met, ...spread])].sort((a, b) => a - b);
