@@ -238,9 +238,11 @@
     fitCommandHeight();
   }
 
+  // The command first: measuring the view then lays out the page as it
+  // will be painted, once.
   function refresh() {
-    drawPreview();
     showCommand(bandsText());
+    drawPreview();
   }
 
   // Only a finished choice goes into the address, and without a new history
