@@ -1,5 +1,5 @@
 // node module_bench.mjs BANDAS_WASM BANDAS_RENDER_FLOOR [RUNS]
-// bandas_render (draw, BMP encode, RGBA preview) in the web module under node
+// bandas_render (draw, BMP encode) in the web module under node
 // against the same entry points built natively, in one run. Both sides take the
 // fastest of their calls: other work on the machine only ever adds time.
 import { execFileSync } from 'node:child_process';
@@ -69,5 +69,5 @@ for (const [fragment, fastest] of pictures) {
 }
 console.log(
   `module render+encode / native = ${(moduleSum / nativeSum).toFixed(2)}  ` +
-    '(node; draw, BMP encode and RGBA preview of every picture; goal <= 1.2)',
+    '(node; draw and BMP encode of every picture; goal <= 1.2)',
 );

@@ -2,13 +2,16 @@
 // web_bench.js PAGE RENDER_FLOOR: the page in the system's Chromium,
 // headless, opened from disk, all in one run of the browser. Prints, never
 // judges:
-// - the page opened -> its fitted preview drawn, against a floor page of the
-//   same size that draws one 1200 x 900 putImageData as it loads: loads of
-//   the two alternate, each in a fresh browser context, so that both meet
-//   the machine alike; and how often the preview was there by the first
-//   paint;
+// - the page opened -> its fitted preview drawn, against two floors: a bare
+//   page of the same size that draws one 1200 x 900 putImageData as it
+//   loads, and the page's own markup (the page itself with its script
+//   swapped for one putImageData of the fitted view's size, the policy's
+//   script hash made to match): what its markup, style and module text cost
+//   before any of its script runs. Loads of the three alternate, each in a
+//   fresh browser context, so that all meet the machine alike; and how often
+//   the preview was there by the first paint;
 // - one change of a width list -> the fitted view drawn (median);
-// - bandas_render (draw, BMP encode, RGBA preview) of the page's own module
+// - bandas_render (draw, BMP encode) of the page's own module
 //   in Chromium against the same entry points built natively, timed in the
 //   same run by RENDER_FLOOR on the same pictures ("FRAGMENT MS" lines, the
 //   fastest of its calls), in alternating rounds. A page's clock ticks in
@@ -16,6 +19,7 @@
 //   by their number, never less than the fastest single call natively would
 //   be: if anything, the ratio is high.
 const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -132,7 +136,7 @@ async function compareRenders(page) {
       fastest.set(fragment, { module: Math.min(best.module, modules[i]), native: Math.min(best.native, native) });
     });
   }
-  console.log(`bandas_render (draw, BMP encode, RGBA preview), fastest of ${ROUNDS} rounds: ` +
+  console.log(`bandas_render (draw, BMP encode), fastest of ${ROUNDS} rounds: ` +
               `natively of ${FLOOR_CALLS} calls, in Chromium of ${BATCHES} batches of ${BATCH_CALLS} calls`);
   let moduleTotal = 0;
   let nativeTotal = 0;
@@ -162,6 +166,34 @@ function writeFloorPage(page, dir) {
   return file;
 }
 
+// The fitted view's size in device pixels, filled grey with one putImageData.
+const OWN_MARKUP_SCRIPT = '\n(() => {\n' +
+  '  const canvas = document.getElementById("preview-fit");\n' +
+  '  const box = canvas.getBoundingClientRect();\n' +
+  '  const edge = (at) => Math.round(at * devicePixelRatio);\n' +
+  '  canvas.width = edge(box.right) - edge(box.left);\n' +
+  '  canvas.height = edge(box.bottom) - edge(box.top);\n' +
+  '  const image = new ImageData(canvas.width, canvas.height);\n' +
+  '  new Uint32Array(image.data.buffer).fill(0xff808080);\n' +
+  '  canvas.getContext("2d").putImageData(image, 0, 0);\n' +
+  '  performance.mark("floor-drawn");\n' +
+  '})();\n';
+
+// The page with OWN_MARKUP_SCRIPT for its own script (the one <script>
+// without a type), allowed by its hash in place of the page's.
+function writeOwnMarkupFloor(page, dir) {
+  const html = fs.readFileSync(page, 'utf8');
+  const script = /<script>([^]*?)<\/script>/.exec(html);
+  if (!script) throw new Error(`${page} has no script of its own`);
+  const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  if (!html.includes(hash(script[1]))) throw new Error(`${page}: its policy holds no hash of its script`);
+  const floor = html.replace(script[0], () => `<script>${OWN_MARKUP_SCRIPT}</script>`)
+    .replace(hash(script[1]), hash(OWN_MARKUP_SCRIPT));
+  const file = path.join(dir, 'own-markup-floor.html');
+  fs.writeFileSync(file, floor);
+  return file;
+}
+
 // One load in a context of its own: when the mark was set, and whether the
 // first paint came after it.
 async function timeLoad(browser, url, mark) {
@@ -185,6 +217,7 @@ async function main() {
   const url = pathToFileURL(pageFile).href;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bandas-web-bench-'));
   const floorUrl = pathToFileURL(writeFloorPage(pageFile, work)).href;
+  const ownUrl = pathToFileURL(writeOwnMarkupFloor(pageFile, work)).href;
   console.log(`page: ${pageFile}, ${fs.statSync(pageFile).size} bytes (at most 65536)`);
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -201,20 +234,23 @@ async function main() {
     console.log(`Chromium ${await browser.version()}, headless, software drawing (--disable-gpu)`);
     const pageLoads = [];
     const floorLoads = [];
+    const ownLoads = [];
     for (let i = 0; i < LOADS; i++) {
       floorLoads.push(await timeLoad(browser, floorUrl, 'floor-drawn'));
+      ownLoads.push(await timeLoad(browser, ownUrl, 'floor-drawn'));
       pageLoads.push(await timeLoad(browser, url, 'bandas-first-preview'));
     }
-    const pageMs = median(pageLoads.map((load) => load.drawn));
-    const floorMs = median(floorLoads.map((load) => load.drawn));
+    const drawn = (loads) => ms(median(loads.map((load) => load.drawn)));
     const beforePaint = pageLoads.filter((load) => load.drawn <= load.painted).length;
-    console.log(`page opened from disk -> fitted preview drawn: median ${ms(pageMs)}; the floor page ` +
-                `(same size, one 1200 x 900 putImageData) ${ms(floorMs)}; ${LOADS} fresh loads of each, alternating`);
-    // Each load against the floor's load just before it: the machine's
+    console.log(`page opened from disk -> fitted preview drawn: median ${drawn(pageLoads)}; the bare floor ` +
+                `(same size, one 1200 x 900 putImageData) ${drawn(floorLoads)}; the own-markup floor (the page, ` +
+                `its script one putImageData of the fitted size) ${drawn(ownLoads)}; ${LOADS} fresh loads of each, alternating`);
+    // Each load against the floors' loads just before it: the machine's
     // slower and faster moments fall on both sides of one ratio.
-    const ratios = pageLoads.map((load, i) => load.drawn / floorLoads[i].drawn);
-    console.log(`first preview / floor = ${median(ratios).toFixed(2)}, the median of ${LOADS} pairs (goal <= 1.2); ` +
-                `the preview was drawn by the first paint in ${beforePaint} of ${LOADS} loads`);
+    const against = (floor) => median(pageLoads.map((load, i) => load.drawn / floor[i].drawn)).toFixed(2);
+    console.log(`first preview / own-markup floor = ${against(ownLoads)} (goal <= 1.1); ` +
+                `/ bare floor = ${against(floorLoads)}; the medians of ${LOADS} triples`);
+    console.log(`the preview was drawn by the first paint in ${beforePaint} of ${LOADS} loads`);
 
     const context = await browser.createBrowserContext();
     const page = await context.newPage();

@@ -6,8 +6,10 @@
 // Any call that allocates (a render, the fitted rows, the text buffer, reading
 // or writing bands) may grow memory: take a fresh view of memory.buffer after
 // it. Memory starts large enough for the fitted rows of any screen, so a
-// page's first picture does not grow it; it is capped at 64 MiB. The exact
-// picture's buffers take about 11 MB, kept from one render to the next.
+// page's first picture does not grow it; it is capped at 64 MiB. The file's
+// buffers, made at the first "Crear", take about 6.5 MB, kept from one render
+// to the next. The page shows the picture only through the fitted rows: every
+// picture row is one colour, so its 900 rows at height 900 are the picture.
 //
 //   void bandas_reset()                 the dialog's defaults: every slot 5 px,
 //                                       0x808080, count 2
@@ -18,10 +20,8 @@
 //   int bandas_get_width(int slot)      unsigned bandas_get_rgb(int slot)
 //                                       0 for a slot outside 1..7
 //   int bandas_render()                 draws the table as "Crear" does and
-//                                       makes both the BMP file and the RGBA
-//                                       picture; 1, or 0 when the memory cannot
-//                                       be had
-//   int bandas_render_preview()         the same without the BMP file
+//                                       makes the BMP file; 1, or 0 when the
+//                                       memory cannot be had
 //   const unsigned char* bandas_fit_rows(int height)
 //                                       the picture's 900 rows fitted into
 //                                       `height` rows: RGBA, one pixel per row,
@@ -31,9 +31,6 @@
 //                                       1..16384 or when memory cannot be had
 //   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
 //                                       the BMP file of the last render
-//   const unsigned char* bandas_preview_pixels()
-//                                       the last render as 1200x900 RGBA, top
-//                                       row first, alpha 255 (for ImageData)
 //   char* bandas_text_buffer(unsigned size)
 //                                       room for at least size bytes of UTF-8;
 //                                       null when the memory cannot be had
@@ -74,7 +71,7 @@
 
 namespace {
 
-constexpr int kPreviewBytesPerPixel = 4;
+constexpr int kRowBytesPerPixel = 4;
 constexpr char kBandSeparator = ',';
 
 enum ReadResult : int {
@@ -91,7 +88,6 @@ enum ReadResult : int {
 CanvasPtr g_canvas;
 HeapArray<std::uint8_t> g_bmp;
 std::size_t g_bmpSize;
-HeapArray<std::uint8_t> g_preview;
 
 // The picture one pixel wide: the same renderer's rows, for the fitted view,
 // without drawing 1200 pixels a row.
@@ -134,62 +130,7 @@ bool HavePictureMemory() {
   if (!g_canvas) g_canvas = CreateCanvas(kPictureWidth, kPictureHeight);
   if (!g_canvas) return false;
   if (!g_bmp) g_bmp = ZeroedArray<std::uint8_t>(BmpFileSize(*g_canvas));
-  const std::size_t previewSize =
-      static_cast<std::size_t>(kPictureWidth) * kPictureHeight * kPreviewBytesPerPixel;
-  if (!g_preview) g_preview = ZeroedArray<std::uint8_t>(previewSize);
-  return g_bmp && g_preview;
-}
-
-constexpr std::uint32_t kOpaque = 0xFF000000;
-
-// Compares 32 bytes at a time with one branch: the preview compares every
-// row of the picture on every redraw.
-bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    std::uint64_t x[4];
-    std::uint64_t y[4];
-    std::memcpy(x, a + i, sizeof x);
-    std::memcpy(y, b + i, sizeof y);
-    if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
-  }
-  for (; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-// The pixel at `in` (B,G,R) as the word whose bytes are R,G,B,A on a
-// little-endian machine, as the module and its hosts are.
-std::uint32_t PreviewPixel(const std::uint8_t* in) {
-  return kOpaque | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-}
-
-void FillPreviewRow(std::uint8_t* out, int width, std::uint32_t pixel) {
-  const std::uint64_t twoPixels = pixel | std::uint64_t{pixel} << 32;
-  int x = 0;
-  for (; x + 2 <= width; x += 2, out += 8) std::memcpy(out, &twoPixels, 8);
-  if (x < width) std::memcpy(out, &pixel, 4);
-}
-
-// The canvas is bottom-up B,G,R; the preview top-down R,G,B,A. Every row of a
-// stripe picture is one colour (a row equal to itself moved by one pixel), and
-// such a row is written as one repeated word; any other row pixel by pixel.
-void FillPreview(const Canvas& canvas, std::uint8_t* out) {
-  const std::size_t rowBytes = static_cast<std::size_t>(canvas.width) * 3;
-  for (int y = 0; y < canvas.height; ++y) {
-    const std::uint8_t* in =
-        canvas.pixels.get() + static_cast<std::size_t>(canvas.height - 1 - y) * canvas.stride;
-    if (SameBytes(in, in + 3, rowBytes - 3)) {
-      FillPreviewRow(out, canvas.width, PreviewPixel(in));
-      out += static_cast<std::size_t>(canvas.width) * kPreviewBytesPerPixel;
-      continue;
-    }
-    for (int x = 0; x < canvas.width; ++x, in += 3, out += kPreviewBytesPerPixel) {
-      const std::uint32_t pixel = PreviewPixel(in);
-      std::memcpy(out, &pixel, sizeof pixel);
-    }
-  }
+  return static_cast<bool>(g_bmp);
 }
 
 // The text buffer grown to hold at least `size` bytes; false when it cannot
@@ -210,7 +151,7 @@ bool HaveFitMemory(int height) {
   if (!g_column) g_column = CreateCanvas(1, kPictureHeight);
   if (!g_column) return false;
   if (g_fit && height <= g_fitRoom) return true;
-  g_fit = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(height) * kPreviewBytesPerPixel);
+  g_fit = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(height) * kRowBytesPerPixel);
   g_fitRoom = g_fit ? height : 0;
   return static_cast<bool>(g_fit);
 }
@@ -221,7 +162,7 @@ bool HaveFitMemory(int height) {
 void FitRows(const Canvas& column, int height, std::uint8_t* out) {
   const long long pictureRows = column.height;
   long long r = 0;
-  for (long long y = 0; y < height; ++y, out += kPreviewBytesPerPixel) {
+  for (long long y = 0; y < height; ++y, out += kRowBytesPerPixel) {
     const long long top = y * pictureRows;
     const long long bottom = top + pictureRows;
     std::uint32_t sum[3] = {0, 0, 0};
@@ -298,13 +239,6 @@ int bandas_render() {
   BufferSink sink(g_bmp.get(), BmpFileSize(*g_canvas));
   if (!WriteBmp(*g_canvas, sink)) return 0;
   g_bmpSize = sink.used();
-  FillPreview(*g_canvas, g_preview.get());
-  return 1;
-}
-
-int bandas_render_preview() {
-  if (!DrawPicture()) return 0;
-  FillPreview(*g_canvas, g_preview.get());
   return 1;
 }
 
@@ -319,8 +253,6 @@ const unsigned char* bandas_fit_rows(int height) {
 const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
 
 unsigned bandas_bmp_size() { return static_cast<unsigned>(g_bmpSize); }
-
-const unsigned char* bandas_preview_pixels() { return g_preview.get(); }
 
 char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get() : nullptr; }
 

@@ -16,11 +16,9 @@ BANDAS_EXPORT(bandas_set_band) void bandas_set_band(int slot, int width, unsigne
 BANDAS_EXPORT(bandas_get_width) int bandas_get_width(int slot);
 BANDAS_EXPORT(bandas_get_rgb) unsigned bandas_get_rgb(int slot);
 BANDAS_EXPORT(bandas_render) int bandas_render();
-BANDAS_EXPORT(bandas_render_preview) int bandas_render_preview();
 BANDAS_EXPORT(bandas_fit_rows) const unsigned char* bandas_fit_rows(int height);
 BANDAS_EXPORT(bandas_bmp_bytes) const unsigned char* bandas_bmp_bytes();
 BANDAS_EXPORT(bandas_bmp_size) unsigned bandas_bmp_size();
-BANDAS_EXPORT(bandas_preview_pixels) const unsigned char* bandas_preview_pixels();
 BANDAS_EXPORT(bandas_text_buffer) char* bandas_text_buffer(unsigned size);
 BANDAS_EXPORT(bandas_read_bands) int bandas_read_bands(unsigned length);
 BANDAS_EXPORT(bandas_error_band) int bandas_error_band();

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import test from 'node:test';
 
-import { areaAverage, pixelsDiffer } from './browser/pictures.js';
+import { areaAverage } from './browser/pictures.js';
 
 const [wasmFile, cliFile] = process.argv.slice(2);
 if (!wasmFile || !cliFile) {
@@ -19,6 +19,8 @@ const wasmModule = new WebAssembly.Module(wasmBytes);
 const WIDTH = 1200;
 const HEIGHT = 900;
 const BMP_SIZE = 3_240_054;
+const PIXELS_AT = 54;
+const ROW_BYTES = WIDTH * 3;
 
 // A fresh instance, as a page gets it.
 function load() {
@@ -89,7 +91,7 @@ function setPicture(module, picture) {
   bands.forEach((band, k) => module.bandas_set_band(k + 1, ...parseBand(band)));
 }
 
-test('each table gives the bytes of the native program, and the preview shows them', () => {
+test('each table gives the bytes of the native program, and the 100 % rows show them', () => {
   const module = load();
   for (const picture of pictures) {
     module.bandas_reset();
@@ -112,8 +114,22 @@ test('each table gives the bytes of the native program, and the preview shows th
     const bmp = bytesAt(module, module.bandas_bmp_bytes(), BMP_SIZE);
     assert.ok(Buffer.from(bmp).equals(expected), `${picture.name}: the BMP differs from bandas-cli's`);
 
-    const preview = bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4);
-    assert.equal(pixelsDiffer(bmp, preview), '', `${picture.name}: the preview`);
+    // The page shows the picture as its fitted rows at 900, one colour each:
+    // that is the picture only if every row of the file is one colour.
+    // The rows may grow memory, which detaches the file's view taken before.
+    const rows = bytesAt(module, module.bandas_fit_rows(HEIGHT), HEIGHT * 4).slice();
+    const file = bytesAt(module, module.bandas_bmp_bytes(), BMP_SIZE);
+    for (let y = 0; y < HEIGHT; ++y) {
+      const row = PIXELS_AT + (HEIGHT - 1 - y) * ROW_BYTES;
+      const colour = [rows[4 * y + 2], rows[4 * y + 1], rows[4 * y]];
+      for (let x = 0; x < WIDTH; ++x) {
+        const b = row + 3 * x;
+        if (file[b] !== colour[0] || file[b + 1] !== colour[1] || file[b + 2] !== colour[2]) {
+          assert.fail(`${picture.name}: pixel (${x}, ${y}) is B,G,R ${file.slice(b, b + 3)}, ` +
+                      `the row shown at 100 % is B,G,R ${colour}`);
+        }
+      }
+    }
   }
 });
 
@@ -243,12 +259,10 @@ test('the module imports nothing and exports the whole interface', () => {
     'bandas_render',
     'bandas_bmp_bytes',
     'bandas_bmp_size',
-    'bandas_preview_pixels',
     'bandas_text_buffer',
     'bandas_read_bands',
     'bandas_error_band',
     'bandas_write_bands',
-    'bandas_render_preview',
     'bandas_fit_rows',
     'bandas_read_colour',
   ]) {
@@ -359,7 +373,7 @@ test("the fitted rows are the area average of the picture's rows", () => {
 });
 
 // The page's first picture is the fitted view: it must not wait for memory
-// to grow, and the exact picture comes only when asked for.
+// to grow, and the file's buffers come only with "Crear".
 test("the first fitted view needs no more memory than the module starts with", () => {
   const module = load();
   const size = module.memory.buffer.byteLength;
@@ -367,14 +381,4 @@ test("the first fitted view needs no more memory than the module starts with", (
   writeBands(module);
   assert.notEqual(module.bandas_fit_rows(16384), 0);
   assert.equal(module.memory.buffer.byteLength, size);
-});
-
-test('the exact picture without the file is the same picture', () => {
-  const module = load();
-  assert.equal(readBands(module, '2:C82850,13:2060A0,50:FFFFFF'), 0);
-  assert.equal(module.bandas_render_preview(), 1);
-  assert.equal(module.bandas_bmp_size(), 0, 'no file was made');
-  const alone = Buffer.from(bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4));
-  assert.equal(module.bandas_render(), 1);
-  assert.ok(alone.equals(Buffer.from(bytesAt(module, module.bandas_preview_pixels(), WIDTH * HEIGHT * 4))));
 });

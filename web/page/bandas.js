@@ -40,32 +40,56 @@
   column.width = 1;
 
   let wasm = null;
-  let previewImage = null;
-  // The fitted view's size in device pixels, and the ratio it was taken at.
-  let fitSize = { width: 0, height: 0, ratio: 0 };
+  // The two views of the picture, each a canvas whose drawing buffer is the
+  // device pixels of its box, so that no engine scales it on its way to the
+  // screen. The fitted one fills its 4:3 box: width and height are its device
+  // pixels as last seen (0 while it is hidden). The 100 % one is given the
+  // CSS size of 1200 × 900 device pixels at the screen's ratio.
+  const views = {
+    fit: { canvas: fit, width: 0, height: 0 },
+    full: { canvas: preview, width: kPictureWidth, height: kPictureHeight },
+  };
 
   // Every width, made once and copied into each list: cloning is native
-  // work, building 343 options one by one from script is not.
+  // work, building 343 options one by one from script is not. They come
+  // after the first frame: laying them out would hold the first preview back.
   function widthChoices() {
     const choices = document.createDocumentFragment();
     for (let w = kMinWidth; w <= kMaxWidth; w++) {
       const option = document.createElement('option');
       option.value = String(w);
-      option.textContent = `${String(w).padStart(2, '0')} px`;
+      option.textContent = widthText(w);
       choices.append(option);
     }
     return choices;
   }
 
-  // The rows are in the page as it is written, showing the defaults even with
-  // no script; only the width lists' other choices are added here.
-  function findControls() {
+  function addWidthChoices() {
     const choices = widthChoices();
-    for (let k = 1; k <= kSlots; k++) {
-      const width = byId(`band${k}-width`);
+    for (const { width } of rows) {
       const chosen = width.value;
       width.replaceChildren(choices.cloneNode(true));
       width.value = chosen;
+    }
+  }
+
+  const widthText = (pixels) => `${String(pixels).padStart(2, '0')} px`;
+
+  // Until the other choices are added, a list's one option is the width.
+  function showWidth(list, pixels) {
+    if (list.options.length > 1) {
+      list.value = String(pixels);
+      return;
+    }
+    list.options[0].value = String(pixels);
+    list.options[0].textContent = widthText(pixels);
+  }
+
+  // The rows are in the page as it is written, showing the defaults even with
+  // no script; only the width lists' other choices are added, later.
+  function findControls() {
+    for (let k = 1; k <= kSlots; k++) {
+      const width = byId(`band${k}-width`);
       rows.push({
         row: width.closest('.row'),
         width,
@@ -99,7 +123,7 @@
   function showRow(k) {
     const { width, color, hex } = rows[k - 1];
     const rgb = wasm.bandas_get_rgb(k);
-    width.value = String(wasm.bandas_get_width(k));
+    showWidth(width, wasm.bandas_get_width(k));
     color.value = '#' + hexDigits(rgb).toLowerCase();
     hex.value = hexDigits(rgb);
     markHex(k, true);
@@ -117,67 +141,80 @@
     note.hidden = text === '';
   }
 
-  // Whole device pixels at the current ratio, the CSS size made to match, so
-  // that no engine scales the canvas again on its way to the screen.
-  function measureFit() {
+  // Engines that report a box in device pixels (ResizeObserver's
+  // device-pixel-content-box) are asked for it whenever it changes; elsewhere
+  // it is worked out here the way engines snap a canvas to the screen: each
+  // edge to its nearest device pixel.
+  const reportsDevicePixels = typeof ResizeObserverEntry === 'function' &&
+    'devicePixelContentBoxSize' in ResizeObserverEntry.prototype;
+
+  function snappedSize(canvas) {
     const ratio = window.devicePixelRatio || 1;
-    const available = fitBox.getBoundingClientRect().width;
-    const width = Math.max(1, Math.floor(available * ratio));
-    const height = Math.max(1, Math.round((width * kPictureHeight) / kPictureWidth));
-    if (width === fitSize.width && height === fitSize.height && ratio === fitSize.ratio) return false;
-    fitSize = { width, height, ratio };
-    fit.width = width;
-    fit.height = height;
-    fit.style.width = `${width / ratio}px`;
-    fit.style.height = `${height / ratio}px`;
-    column.height = height;
+    const box = canvas.getBoundingClientRect();
+    const edge = (at) => Math.round(at * ratio);
+    return { width: edge(box.right) - edge(box.left), height: edge(box.bottom) - edge(box.top) };
+  }
+
+  function resizeView(view, { width, height }) {
+    if (width === view.width && height === view.height) return false;
+    view.width = width;
+    view.height = height;
     return true;
   }
 
+  // The 100 % view's CSS size: one picture pixel per device pixel at this ratio.
+  function sizeFullView() {
+    const ratio = window.devicePixelRatio || 1;
+    preview.style.width = `${kPictureWidth / ratio}px`;
+    preview.style.height = `${kPictureHeight / ratio}px`;
+  }
+
+  const zoomed = () => zoom.getAttribute('aria-pressed') === 'true';
+
   // Each device row the area average of the picture rows it covers (the
   // module's box filter), stretched across unsmoothed: every row of the
-  // picture is one colour, so nothing else is lost.
-  function drawFit() {
-    const { width, height } = fitSize;
+  // picture is one colour, so nothing else is lost. At 900 rows they are the
+  // picture's own rows.
+  function drawView(view) {
+    const { canvas, width, height } = view;
+    if (width < 1 || height < 1) return true;
     const start = wasm.bandas_fit_rows(height);
     if (!start) {
       say(kNoMemory);
       return false;
     }
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    column.height = height;
     const pixels = new Uint8ClampedArray(wasm.memory.buffer, start, height * 4);
     column.getContext('2d').putImageData(new ImageData(pixels, 1, height), 0, 0);
-    const context = fit.getContext('2d');
+    const context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
     context.drawImage(column, 0, 0, 1, height, 0, 0, width, height);
     return true;
   }
 
-  // The exact picture, only while the 100 % view shows it (or for printing).
-  function drawExact() {
-    if (!wasm.bandas_render_preview()) {
-      say(kNoMemory);
-      return false;
-    }
-    putPicture();
-    return true;
-  }
-
-  function putPicture() {
-    // Rendering may have grown memory, which detaches the old view.
-    const buffer = wasm.memory.buffer;
-    const start = wasm.bandas_preview_pixels();
-    if (!previewImage || previewImage.data.buffer !== buffer || previewImage.data.byteOffset !== start) {
-      const pixels = new Uint8ClampedArray(buffer, start, kPictureWidth * kPictureHeight * 4);
-      previewImage = new ImageData(pixels, kPictureWidth, kPictureHeight);
-    }
-    preview.getContext('2d').putImageData(previewImage, 0, 0);
-  }
-
-  const zoomed = () => zoom.getAttribute('aria-pressed') === 'true';
-
+  // The shown view at its size now. Where the engine reports device pixels, a
+  // size it has reported stands (a view just shown has none yet, and the
+  // report that follows before the next frame corrects the one taken here);
+  // elsewhere it is taken on every drawing, since a change above the view
+  // (a note shown) may move it onto other device pixels.
   function drawPreview() {
-    return zoomed() ? drawExact() : drawFit();
+    if (zoomed()) return drawView(views.full);
+    if (!reportsDevicePixels || views.fit.width === 0) resizeView(views.fit, snappedSize(fit));
+    return drawView(views.fit);
   }
+
+  function redrawFitIfResized(size) {
+    if (resizeView(views.fit, size) && !zoomed()) drawView(views.fit);
+  }
+
+  function onDevicePixels([entry]) {
+    const [box] = entry.devicePixelContentBoxSize;
+    redrawFitIfResized({ width: box.inlineSize, height: box.blockSize });
+  }
+
+  const remeasure = () => redrawFitIfResized(snappedSize(fit));
 
   function bandsText() {
     const length = wasm.bandas_write_bands();
@@ -202,9 +239,11 @@
     fitCommandHeight();
   }
 
+  // The command first: measuring the view then lays out the page as it
+  // will be painted, once.
   function refresh() {
-    drawPreview();
     showCommand(bandsText());
+    drawPreview();
   }
 
   // Only a finished choice goes into the address, and without a new history
@@ -311,7 +350,6 @@
       say(kNoMemory);
       return;
     }
-    if (zoomed()) putPicture();
     const bytes = new Uint8Array(wasm.memory.buffer, wasm.bandas_bmp_bytes(), wasm.bandas_bmp_size());
     const url = URL.createObjectURL(new Blob([bytes.slice()], { type: 'image/bmp' }));
     const link = document.createElement('a');
@@ -329,7 +367,6 @@
     zoom.setAttribute('aria-pressed', String(on));
     fullView.hidden = !on;
     fitBox.hidden = on;
-    if (!on) measureFit();
     drawPreview();
   }
 
@@ -353,9 +390,10 @@
     copyStatus.textContent = copied ? 'Orden copiada.' : 'Orden seleccionada: cópiala con Ctrl+C.';
   }
 
-  // On paper: the exact picture, and each band in words beside its colour.
+  // On paper: the exact picture, each band in words beside its colour, the
+  // command and the link, so that the paper can be made again.
   function prepareForPrint() {
-    drawExact();
+    drawView(views.full);
     const list = byId('print-bands');
     list.textContent = '';
     for (let k = 1; k <= wasm.bandas_get_count(); k++) {
@@ -367,21 +405,30 @@
       item.append(swatch, `${wasm.bandas_get_width(k)} px, color ${rgb}`);
       list.append(item);
     }
-  }
-
-  function redrawFitIfResized() {
-    if (!zoomed() && measureFit()) drawFit();
-    fitCommandHeight();
+    byId('print-command').textContent = `Orden: ${command.value}`;
+    byId('print-link').textContent = `Enlace: ${location.href}`;
   }
 
   // A new pixel ratio (the page zoomed, the window moved to another screen)
-  // may leave the CSS size as it was, so it is watched apart from resizing.
+  // may leave the CSS size as it was: the 100 % view takes its new CSS size,
+  // and the fitted view is measured again. An engine that reports device
+  // pixels reports the new ones too, the same; but a driver's emulated
+  // ratio reaches the page only here.
   function watchPixelRatio() {
     const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
     query.addEventListener('change', () => {
-      redrawFitIfResized();
+      sizeFullView();
+      remeasure();
+      fitCommandHeight();
       watchPixelRatio();
     }, { once: true });
+  }
+
+  function watchViews() {
+    if (reportsDevicePixels) new ResizeObserver(onDevicePixels).observe(fit, { box: 'device-pixel-content-box' });
+    else new ResizeObserver(remeasure).observe(fitBox);
+    window.addEventListener('resize', fitCommandHeight);
+    watchPixelRatio();
   }
 
   function listen() {
@@ -402,8 +449,7 @@
     zoom.addEventListener('click', toggleZoom);
     window.addEventListener('hashchange', applyFragment);
     window.addEventListener('beforeprint', prepareForPrint);
-    new ResizeObserver(redrawFitIfResized).observe(fitBox);
-    watchPixelRatio();
+    watchViews();
   }
 
   // The engine's own base64 reader where it has one: a loop over 27,000
@@ -433,8 +479,22 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
+  // Once the first frame is painted; a tab in the background paints none,
+  // so a timer stands in.
+  function afterFirstFrame(work) {
+    let done = false;
+    const once = () => {
+      if (done) return;
+      done = true;
+      work();
+    };
+    requestAnimationFrame(() => setTimeout(once));
+    setTimeout(once, 250);
+  }
+
   // Everything before the first preview is synchronous, so that the picture
-  // is there in the first frame the browser paints.
+  // is there in the first frame the browser paints; the lists' other widths
+  // come just after it.
   function start() {
     findControls();
     try {
@@ -449,11 +509,15 @@
     // The controls take the link's values before the page's first layout,
     // which measuring the fitted view forces, so that it is laid out once.
     readFragment();
-    measureFit();
+    sizeFullView();
     refresh();
     performance.mark('bandas-first-preview');
     listen();
-    registerSiteWorker();
+    afterFirstFrame(() => {
+      addWidthChoices();
+      performance.mark('bandas-ready');
+      registerSiteWorker();
+    });
   }
 
   start();

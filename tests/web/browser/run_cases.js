@@ -9,7 +9,8 @@
 // A case may need a setting of the whole browser (run.browser, e.g.
 // { defaultFontSize: 24 }): an engine that can apply it to one page
 // (its adapter's perPage) runs it with the others; one that can only start
-// with it runs it in a session of its own, one per distinct setting.
+// with it runs it in a session of its own, one per distinct setting. A case
+// that cannot be played in an engine says why in run.notIn[ENGINE].
 // Prints one line per case; exit 0 all passed or skipped, 1 a case failed
 // (or SET-UP FAILED), 77 the engine cannot start on this machine.
 const { execFileSync } = require('node:child_process');
@@ -64,6 +65,11 @@ function plan(adapter, cases) {
   const sessions = new Map([['', { settings: {}, list: [] }]]);
   const cannot = [];
   for (const [name, run] of cases) {
+    // A case that says it cannot be played in this engine, and why, starts no session.
+    if (run.notIn && run.notIn[engineName]) {
+      cannot.push([name, `${engineName}: ${run.notIn[engineName]}`]);
+      continue;
+    }
     const settings = Object.fromEntries(Object.entries(run.browser || {})
       .filter(([setting]) => !(adapter.perPage || []).includes(setting)));
     const missing = Object.keys(settings).filter((setting) => !(adapter.atStart || []).includes(setting));

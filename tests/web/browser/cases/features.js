@@ -1,11 +1,11 @@
 'use strict';
 // What the page does beyond the dialog: colours typed as hex codes, names a
-// screen reader says, the fitted preview against the area-averaged picture,
-// the 100 % view, and the page without script, on paper, in the dark, at
-// the user's font size and on a narrow screen.
+// screen reader says, the 100 % view, and the page without script, on paper,
+// in the dark, at the user's font size and on a narrow screen (the views on
+// screens of every size and ratio: views.js).
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
-const { previewDiffers, PICTURE_WIDTH, PICTURE_HEIGHT } = require('../pictures');
+const { previewDiffers, fittedOnScreen } = require('../pictures');
 
 const GREY = '808080';
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
@@ -25,64 +25,6 @@ function rowState(page, k) {
       command: document.getElementById('command').value,
     };
   }, k);
-}
-
-// Thin rows and a 1-px white row closing each repetition of 14: what a
-// smoothed scaling turns into a moiré.
-const FINE = ['2:000000', '3:FFFFFF', '2:C82850', '5:2060A0', '2:00FF00'];
-
-// The picture's rows (each one colour) fitted into `height` rows by area.
-function areaAverage(bmp, height) {
-  const rowColour = (y) => {
-    const at = 54 + (PICTURE_HEIGHT - 1 - y) * PICTURE_WIDTH * 3;
-    return [bmp[at + 2], bmp[at + 1], bmp[at]];
-  };
-  const rows = [];
-  for (let y = 0; y < height; y++) {
-    const top = (y * PICTURE_HEIGHT) / height;
-    const bottom = ((y + 1) * PICTURE_HEIGHT) / height;
-    const sum = [0, 0, 0];
-    for (let row = Math.floor(top); row < Math.min(PICTURE_HEIGHT, Math.ceil(bottom)); row++) {
-      const weight = Math.min(bottom, row + 1) - Math.max(top, row);
-      rowColour(row).forEach((value, c) => { sum[c] += value * weight; });
-    }
-    rows.push(sum.map((value) => value / (bottom - top)));
-  }
-  return rows;
-}
-
-// The fitted view on screen against the area-averaged picture: per device
-// row, the largest channel difference at three places across it. The canvas
-// may land a device row up or down from its CSS place; the best of those is
-// taken.
-async function fitOnScreen(t, page, bands) {
-  const box = await page.evaluate(() => {
-    const fit = document.getElementById('preview-fit');
-    const r = fit.getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio,
-             buffer: [fit.width, fit.height] };
-  });
-  const width = Math.round(box.width * box.ratio);
-  const height = Math.round(box.height * box.ratio);
-  assert.deepEqual(box.buffer, [width, height], `the fitted canvas is drawn at its size on screen (${box.width} x ${box.height} CSS px at ratio ${box.ratio})`);
-  const shot = await page.screenshot();
-  const expected = areaAverage(t.cli(bands), height);
-  const left = Math.round(box.left * box.ratio);
-  const xs = [0.2, 0.5, 0.8].map((f) => left + Math.floor(width * f));
-  let best = null;
-  for (const shift of [-1, 0, 1]) {
-    const top = Math.round(box.top * box.ratio) + shift;
-    if (top < 0 || top + height > shot.height) continue;
-    const errors = expected.map((colour, y) => Math.max(...xs.flatMap((x) => {
-      const p = ((top + y) * shot.width + x) * 4;
-      return colour.map((value, c) => Math.abs(shot.data[p + c] - value));
-    })));
-    const worst = Math.max(...errors);
-    const mean = errors.reduce((a, b) => a + b, 0) / errors.length;
-    if (!best || mean < best.mean) best = { worst, mean, row: errors.indexOf(worst), shift };
-  }
-  assert.ok(best, `the fitted view (${width} x ${height} at ${box.left}, ${box.top}) is on the screenshot`);
-  return { ...best, size: `${width} x ${height}` };
 }
 
 const axeTags = { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21aa', 'wcag22aa', 'best-practice'] } };
@@ -121,28 +63,6 @@ function focusRing(page) {
       background: getComputedStyle(back || document.documentElement).backgroundColor,
     };
   });
-}
-
-// The fitted view at each width, at pixel ratio `ratio`, and after a change.
-async function fittedAtEverySize(t, ratio) {
-  const page = await t.open(`#${FINE.join(',')}`, { width: 1280, height: 800, deviceScaleFactor: ratio });
-  assert.equal(await page.evaluate(() => devicePixelRatio), ratio, 'the pixel ratio asked for');
-  for (const width of [1280, 768, 320]) {
-    if (width !== 1280) {
-      await page.resize(width, 800);
-      await frames(page);
-    }
-    const seen = await fitOnScreen(t, page, FINE);
-    const where = `${width} px wide at ratio ${ratio} (${seen.size}, shifted ${seen.shift})`;
-    assert.ok(seen.worst <= 24, `${where}: row ${seen.row} is off by ${seen.worst.toFixed(1)}/255`);
-    assert.ok(seen.mean <= 4, `${where}: the rows are off by ${seen.mean.toFixed(2)}/255 on average`);
-  }
-  // A change is redrawn in the fitted view.
-  await page.select('#band4-width', '50');
-  const changed = [...FINE.slice(0, 3), '50:2060A0', FINE[4]];
-  const seen = await fitOnScreen(t, page, changed);
-  assert.ok(seen.worst <= 24 && seen.mean <= 4, `after a change: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
-  await page.close();
 }
 
 module.exports = {
@@ -219,23 +139,6 @@ module.exports = {
     await noViolations(bad, 'with a bad link');
   },
 
-  fitted_preview_matches_the_picture_at_every_size: (t) => fittedAtEverySize(t, 1),
-  fitted_preview_matches_the_picture_at_every_size_at_ratio_2: (t) => fittedAtEverySize(t, 2),
-
-  // The page zoomed to 200 %: half the CSS width at twice the pixel ratio.
-  // (Chromium's emulation sends no media query change for a new ratio
-  // alone, so a screen of another ratio cannot be played here.)
-  async fitted_preview_follows_the_page_zoom(t) {
-    if (!t.can('devicePixelRatio')) {
-      t.skip(`${t.engine}: its driver sets no pixel ratio or zoom for an open page (the window's scale is the display's, fixed for a whole session)`);
-    }
-    const page = await t.open(`#${FINE.join(',')}`, { width: 1536, height: 800, deviceScaleFactor: 1 });
-    await page.setRatio(768, 400, 2);
-    await frames(page);
-    const seen = await fitOnScreen(t, page, FINE);
-    assert.ok(seen.worst <= 24 && seen.mean <= 4, `at 200 %: worst ${seen.worst.toFixed(1)}, mean ${seen.mean.toFixed(2)}`);
-  },
-
   async the_100_percent_view_is_the_exact_picture(t) {
     const page = await t.open('#3:C82850,2:FFFFFF');
     const view = () => page.evaluate(() => ({
@@ -255,8 +158,9 @@ module.exports = {
     await page.click('#zoom');
     assert.deepEqual(await view(), { pressed: 'false', exact: 0, fitted: true });
     await frames(page);
-    const seen = await fitOnScreen(t, page, ['9:C82850', '2:000000']);
-    assert.ok(seen.worst <= 24 && seen.mean <= 4, 'the fitted view again, with the new choices');
+    const seen = await fittedOnScreen(t, page, ['9:C82850', '2:000000']);
+    assert.ok(seen.worst <= 24 && seen.mean <= 1, `the fitted view again, with the new choices: ${seen.at}, ` +
+              `worst row ${seen.row} off by ${seen.worst}, mean ${seen.mean.toFixed(2)}`);
   },
 
   // The page as written, before any script: the defaults, everything
@@ -359,13 +263,17 @@ module.exports = {
         picture: shown('#preview'),
         bands: Array.from(document.querySelectorAll('#print-bands li'),
           (item) => `${getComputedStyle(item.querySelector('.swatch')).backgroundColor} ${item.textContent}`),
+        // What makes the paper again: the command and the link, shown.
+        again: ['print-command', 'print-link'].map((id) => shown(`#${id}`) && document.getElementById(id).textContent),
       };
     });
     assert.deepEqual(printed, {
       controls: [], picture: true,
       bands: ['rgb(200, 40, 80) 10 px, color C82850', 'rgb(255, 255, 255) 2 px, color FFFFFF',
               'rgb(32, 96, 160) 5 px, color 2060A0'],
+      again: ['Orden: bandas-cli 10:C82850 2:FFFFFF 5:2060A0', `Enlace: ${await page.evaluate(() => location.href)}`],
     });
+    assert.match(printed.again[1], /#10:C82850,2:FFFFFF,5:2060A0$/);
     assert.equal(await previewDiffers(page, t.cli(['10:C82850', '2:FFFFFF', '5:2060A0'])), '', 'the printed picture is exact');
   },
 
@@ -427,4 +335,3 @@ module.exports = {
 // The browser-wide settings a case needs (run_cases.js applies them per
 // page where the engine can, else in a session of their own).
 module.exports.font_size_is_the_users.browser = { defaultFontSize: 24 };
-module.exports.fitted_preview_matches_the_picture_at_every_size_at_ratio_2.browser = { devicePixelRatio: 2 };

@@ -14,16 +14,24 @@ function args() {
   return list;
 }
 
-// Both browser-wide settings the cases ask for are set per page over CDP.
-const perPage = ['defaultFontSize', 'devicePixelRatio'];
+// The font size is set per page over CDP. A pixel ratio only at the start
+// (--force-device-scale-factor), with the page sized by its window: the
+// driver's emulation of a ratio leaves what the engine reports in device
+// pixels (ResizeObserver's device-pixel-content-box) at the real one.
+const perPage = ['defaultFontSize'];
+const atStart = ['devicePixelRatio'];
 
-async function start(work) {
+async function start(work, settings = {}) {
+  const ratio = settings.devicePixelRatio || 1;
   if (!fs.existsSync(executablePath)) throw new CannotStart(`no Chromium at ${executablePath}`);
   const downloadDir = folder(work, 'downloads');
   return launch({
     name: 'Chromium',
-    options: { browser: 'chrome', executablePath, userDataDir: folder(work, 'profile'), args: args() },
-    features: ['devicePixelRatio', 'cdp', 'offline'],
+    options: { browser: 'chrome', executablePath, userDataDir: folder(work, 'profile'),
+               args: [...args(), `--force-device-scale-factor=${ratio}`] },
+    features: ['cdp', 'offline'],
+    ratio,
+    byWindow: true,
     downloadDir,
     copyDir: folder(work, 'copies'),
     async afterLaunch(browser) {
@@ -33,4 +41,4 @@ async function start(work) {
   });
 }
 
-module.exports = { start, perPage };
+module.exports = { start, perPage, atStart };

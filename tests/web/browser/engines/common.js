@@ -69,10 +69,12 @@ async function downloadInto(dir, activate, timeoutMs = 30000) {
 
 const FIRST_PREVIEW_MS = 20000;
 
-// Resolves once the page that `raw` shows has its first preview on screen.
+// Resolves once the page that `raw` shows has its first preview on screen
+// and every choice in its lists (added just after the first frame).
 async function firstPreview(raw, what) {
   const until = Date.now() + FIRST_PREVIEW_MS;
-  while (!(await raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0))) {
+  while (!(await raw.evaluate(() => performance.getEntriesByName('bandas-first-preview').length > 0 &&
+                                    performance.getEntriesByName('bandas-ready').length > 0))) {
     if (Date.now() > until) throw new Error(`${what}: no first preview in ${FIRST_PREVIEW_MS / 1000} s`);
     await delay(25);
   }
@@ -149,11 +151,12 @@ function withoutScripts(html) {
   return replaceIn(html, '<script>', '<script type="text/plain">', 'script to turn off');
 }
 
-// The page's own @media rules for print or a colour scheme switched on and
-// the others off, through the CSSOM (the policy allows that): a page shown
-// as the engine would show it on paper or in the dark when the engine itself
-// cannot be told so. Run in the page.
-function switchMediaRules({ media, colorScheme }) {
+// The page's own @media rules for print, a colour scheme or a kind of
+// pointer switched on and the others off, through the CSSOM (the policy
+// allows that): a page shown as the engine would show it on paper, in the
+// dark or under a finger when the engine itself cannot be told so. Run in
+// the page.
+function switchMediaRules({ media, colorScheme, pointer }) {
   const switched = [];
   const visit = (rules) => {
     for (const rule of Array.from(rules)) {
@@ -163,6 +166,8 @@ function switchMediaRules({ media, colorScheme }) {
         if (media && /\b(print|screen)\b/.test(text)) on = new RegExp(`\\b${media}\\b`).test(text);
         const scheme = /prefers-color-scheme:\s*(\w+)/.exec(text);
         if (colorScheme && scheme) on = scheme[1] === colorScheme;
+        const kind = /\(pointer:\s*(\w+)\)/.exec(text);
+        if (pointer && kind) on = kind[1] === pointer;
         if (on !== null) {
           rule.media.mediaText = on ? 'all' : 'not all';
           switched.push(`${text} ${on ? 'on' : 'off'}`);
@@ -178,6 +183,18 @@ function switchMediaRules({ media, colorScheme }) {
 }
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
+
+// The part `rect` of a decoded picture, as far as the picture reaches.
+function cropImage(image, { x, y, width, height }) {
+  const w = Math.max(0, Math.min(width, image.width - x));
+  const h = Math.max(0, Math.min(height, image.height - y));
+  const data = new Uint8Array(w * h * 4);
+  for (let row = 0; row < h; row++) {
+    const from = ((y + row) * image.width + x) * 4;
+    data.set(image.data.subarray(from, from + w * 4), row * w * 4);
+  }
+  return { width: w, height: h, data };
+}
 
 // The page object of the cases over an adapter's few primitives.
 function casePage(raw, downloadDir) {
@@ -219,6 +236,17 @@ function casePage(raw, downloadDir) {
     async screenshot() {
       return decodePng(await raw.screenshotPng());
     },
+    // Parts of the screen in device pixels, cut from one whole screenshot
+    // where the engine cannot make just those parts.
+    async screenshotOf(rects) {
+      if (raw.screenshotPngOf) {
+        const parts = [];
+        for (const rect of rects) parts.push(decodePng(await raw.screenshotPngOf(rect)));
+        return parts;
+      }
+      const whole = decodePng(await raw.screenshotPng());
+      return rects.map((rect) => cropImage(whole, rect));
+    },
     resize: (width, height) => raw.resize(width, height),
     async axe(options = {}) {
       if (!fs.existsSync(AXE)) throw new SetUpFailed(`no axe-core at ${AXE} (npm ci in tests/web)`);
@@ -239,9 +267,10 @@ function casePage(raw, downloadDir) {
       await raw.gotoCopy('no-webassembly.html', (html) => withFirstScript(html, script));
       return 'a copy of the page with a first script, allowed by its hash, deleting WebAssembly';
     },
-    // The open page on paper (media 'print') or in a colour scheme; says how.
+    // The open page on paper (media 'print'), in a colour scheme or under a
+    // kind of pointer (the page's own rules, in every engine); says how.
     async emulateMedia(options) {
-      if (raw.emulateMedia) return raw.emulateMedia(options);
+      if (raw.emulateMedia && !options.pointer) return raw.emulateMedia(options);
       const switched = await raw.evaluate(switchMediaRules, options);
       return `the page's own @media rules switched through the CSSOM (${switched.join('; ')})`;
     },

@@ -7,10 +7,10 @@ const { launch } = require('./puppeteer');
 
 const executablePath = process.env.BANDAS_FIREFOX || '/usr/bin/firefox-esr';
 
-// The browser-wide settings this engine sets for one page, and those it
-// can only be started with.
-const perPage = ['devicePixelRatio'];
-const atStart = ['defaultFontSize'];
+// The browser-wide settings this engine can only be started with: a pixel
+// ratio as the user's preference sets it (an open page's can still be
+// changed, as a move to another screen does).
+const atStart = ['defaultFontSize', 'devicePixelRatio'];
 
 async function start(work, settings = {}) {
   if (!fs.existsSync(executablePath)) throw new CannotStart(`no Firefox at ${executablePath}`);
@@ -28,8 +28,10 @@ async function start(work, settings = {}) {
         'browser.helperApps.neverAsk.saveToDisk': 'image/bmp',
         // The page is in Spanish, written in the western script.
         ...(settings.defaultFontSize ? { 'font.size.variable.x-western': settings.defaultFontSize } : {}),
+        ...(settings.devicePixelRatio ? { 'layout.css.devPixelsPerPx': String(settings.devicePixelRatio) } : {}),
       },
     },
+    ratio: settings.devicePixelRatio || 1,
     features: ['devicePixelRatio', 'offline'],
     downloadDir,
     copyDir: folder(work, 'copies'),
@@ -43,4 +45,4 @@ async function start(work, settings = {}) {
   });
 }
 
-module.exports = { start, perPage, atStart };
+module.exports = { start, atStart };

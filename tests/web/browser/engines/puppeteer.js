@@ -10,7 +10,29 @@ function firstLines(error) {
   return String(error.message).split('\n').map((line) => line.trim()).filter(Boolean).slice(0, 6).join('\n  ');
 }
 
-async function launch({ name, options, afterLaunch, features, downloadDir, copyDir }) {
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The window of a browser started at its pixel ratio resized until its page
+// has a viewport of width x height CSS px (the window's frame and the
+// ratio's rounding are found by trying); where a ratio rounds that width
+// away, the nearest the window gives. Then painted at that size.
+async function resizeWindow(page, session, width, height) {
+  const painted = () => page.evaluate(() => new Promise((done) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => done([innerWidth, innerHeight])))));
+  let seen = await painted();
+  for (let attempt = 0; attempt < 4 && (seen[0] !== width || seen[1] !== height); attempt++) {
+    const { windowId, bounds } = await session.send('Browser.getWindowForTarget');
+    const wanted = { width: bounds.width + width - seen[0], height: bounds.height + height - seen[1] };
+    if (attempt > 0 && wanted.width === bounds.width && wanted.height === bounds.height) break;
+    await session.send('Browser.setWindowBounds', { windowId, bounds: wanted });
+    seen = await painted();
+  }
+}
+
+// A browser started at a pixel ratio (ratio) has it in every tab; one sized
+// by its window (byWindow) is never emulated a viewport, which would bring
+// an emulated ratio along.
+async function launch({ name, options, afterLaunch, features, downloadDir, copyDir, ratio = 1, byWindow = false }) {
   const puppeteer = requireNpm('puppeteer-core');
   let browser;
   try {
@@ -26,7 +48,8 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
     throw error;
   }
 
-  async function newTab({ width = 1280, height = 800, deviceScaleFactor = 1, origin } = {}) {
+  async function newTab({ width = 1280, height = 800, deviceScaleFactor = ratio, origin } = {}) {
+    if (deviceScaleFactor !== ratio) throw new Error(`${name} here has the pixel ratio of its session (${ratio}), not ${deviceScaleFactor}`);
     const page = await browser.newPage();
     const messages = [];
     page.on('console', (message) => {
@@ -44,8 +67,12 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
       problems.push(`network request refused: ${request.url()}`);
       return request.abort();
     });
-    let viewport = { width, height, deviceScaleFactor };
-    await page.setViewport(viewport);
+    const session = features.includes('cdp') ? await page.createCDPSession() : null;
+    // No ratio is given with the size: the session's own stays.
+    let viewport = { width, height };
+    const setSize = byWindow ? (w, h) => resizeWindow(page, session, w, h)
+      : (w, h) => { viewport = { ...viewport, width: w, height: h }; return page.setViewport(viewport); };
+    await setSize(width, height);
     const raw = {
       goto: (url) => page.goto(url, { waitUntil: 'load' }),
       reload: () => page.reload({ waitUntil: 'load' }),
@@ -64,10 +91,7 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
         for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
       },
       screenshotPng: async () => Buffer.from(await page.screenshot({ type: 'png' })),
-      async resize(newWidth, newHeight) {
-        viewport = { ...viewport, width: newWidth, height: newHeight };
-        await page.setViewport(viewport);
-      },
+      resize: setSize,
       close: async () => { if (!page.isClosed()) await page.close(); },
       // Loaded anew rather than reloaded: Firefox gives a reloaded page's
       // controls the state they had before (an enabled "Crear").
@@ -81,17 +105,23 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
       },
     };
     if (features.includes('offline')) raw.setOffline = (offline) => page.setOfflineMode(offline);
-    // The open page's viewport and pixel ratio at once, as a page zoom
-    // changes them.
+    // The open page's viewport and pixel ratio at once, as a page zoom or a
+    // move to another screen changes them.
     if (features.includes('devicePixelRatio')) {
-      raw.setRatio = async (newWidth, newHeight, ratio) => {
-        viewport = { width: newWidth, height: newHeight, deviceScaleFactor: ratio };
+      raw.setRatio = async (newWidth, newHeight, newRatio) => {
+        viewport = { width: newWidth, height: newHeight, deviceScaleFactor: newRatio };
         await page.setViewport(viewport);
       };
     }
-    if (features.includes('cdp')) {
-      const session = await page.createCDPSession();
+    if (session) {
       raw.cdp = (method, params) => session.send(method, params);
+      // A part of the screen, in device pixels: a small picture to make.
+      raw.screenshotPngOf = async ({ x, y, width: w, height: h }) => {
+        const r = await page.evaluate(() => devicePixelRatio);
+        const { data } = await session.send('Page.captureScreenshot', {
+          format: 'png', optimizeForSpeed: true, clip: { x: x / r, y: y / r, width: w / r, height: h / r, scale: 1 } });
+        return Buffer.from(data, 'base64');
+      };
       raw.reloadWithoutScript = async () => {
         await page.setJavaScriptEnabled(false);
         await page.reload({ waitUntil: 'load' });

@@ -192,7 +192,7 @@ async function start(work, settings = {}) {
   };
   const problems = [];
 
-  async function newTab({ width = 1280, height = 800, deviceScaleFactor = 1, origin } = {}) {
+  async function newTab({ width = 1280, height = 800, deviceScaleFactor = ratio, origin } = {}) {
     if (deviceScaleFactor !== ratio) throw new Error(`WebKit here has the pixel ratio of its session (${ratio}), not ${deviceScaleFactor}`);
     // A window of its own: MiniBrowser paints only the tab in front, and a
     // screenshot of another waits for a paint that never comes.
