@@ -22,8 +22,11 @@ const [htmlFile, cssFile, jsFile, wasmFile, outFile] = args;
 if (!outFile || args.length !== 5) fail('usage: make-page.js [--site MANIFEST] HTML CSS JS WASM OUT');
 
 const read = (file) => fs.readFileSync(file, 'utf8');
-const css = read(cssFile);
-const js = read(jsFile);
+// Whole-line comments are for whoever reads the sources, not for the browser;
+// dropping them keeps the page under its size limit. No string of the script
+// or the style spans lines, so none is cut.
+const css = read(cssFile).replace(/^[ \t]*\/\*[^]*?\*\/[ \t]*\n/gm, '');
+const js = read(jsFile).replace(/^[ \t]*\/\/.*\n/gm, '');
 const wasm = fs.readFileSync(wasmFile).toString('base64');
 
 // Text that would end its element early cannot be inlined as it is.
