@@ -6,11 +6,14 @@
 // request it may not make, console error or warning, or page error fails the
 // case. The expected pictures come from bandas-cli of the same tree. Each
 // --NAME=VALUE reaches the cases as t.args.NAME (e.g. a file they need).
-// A case may need a setting of the whole browser (run.browser, e.g.
-// { defaultFontSize: 24 }): an engine that can apply it to one page
-// (its adapter's perPage) runs it with the others; one that can only start
-// with it runs it in a session of its own, one per distinct setting. A case
-// that cannot be played in an engine says why in run.notIn[ENGINE].
+// A case says what it needs of an engine beyond what every engine does in
+// run.needs (e.g. { defaultFontSize: 24 } or { newRatio: true }), and asks
+// the rest as it plays (t.can): both are answered by the adapter's table of
+// abilities (engines/abilities.js). What the engine does by its own means
+// or the harness by an equivalent runs with the others (a setting given to
+// each page the case opens); a setting the engine takes only at its start
+// runs in a session of its own, one per distinct set of settings; what it
+// cannot do at all skips the case, with why.
 // Prints one line per case; exit 0 all passed or skipped, 1 a case failed
 // (or SET-UP FAILED), 77 the engine cannot start on this machine.
 const { execFileSync } = require('node:child_process');
@@ -19,6 +22,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { SetUpFailed, openTab, exitForStart, folder } = require('./engines/common');
+const { ABILITIES, tableFaults, cannot } = require('./engines/abilities');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
 const USAGE = `usage: run_cases.js ${ENGINES.join('|')} PAGE CLI [--cases=FILE] [--NAME=VALUE...] [CASE...]`;
@@ -57,31 +61,32 @@ function loadCases() {
   return wanted.length ? wanted.map((name) => [name, cases.get(name)]) : [...cases];
 }
 
+// `ability`, once it is one the tables answer.
+function known(ability) {
+  if (!ABILITIES[ability]) throw new SetUpFailed(`no ability ${ability}; the abilities: ${Object.keys(ABILITIES).join(', ')}`);
+  return ability;
+}
+
 // The sessions to start: the first with no setting (always, as it tells
 // whether the engine starts at all), one for each distinct set of settings
-// that the engine applies only at its start; and the cases it cannot give
-// their setting, with why.
-function plan(adapter, cases) {
+// that the engine takes only at its start; and the cases it cannot play,
+// with why.
+function plan(table, cases) {
   const sessions = new Map([['', { settings: {}, list: [] }]]);
-  const cannot = [];
+  const skipped = [];
   for (const [name, run] of cases) {
-    // A case that says it cannot be played in this engine, and why, starts no session.
-    if (run.notIn && run.notIn[engineName]) {
-      cannot.push([name, `${engineName}: ${run.notIn[engineName]}`]);
+    const needs = Object.entries(run.needs || {});
+    const whyNot = needs.map(([ability, value]) => cannot(table, known(ability), value)).filter(Boolean);
+    if (whyNot.length) {
+      skipped.push([name, whyNot.map((why) => `${engineName}: ${why}`).join('; ')]);
       continue;
     }
-    const settings = Object.fromEntries(Object.entries(run.browser || {})
-      .filter(([setting]) => !(adapter.perPage || []).includes(setting)));
-    const missing = Object.keys(settings).filter((setting) => !(adapter.atStart || []).includes(setting));
-    if (missing.length) {
-      cannot.push([name, missing.map((setting) => `${engineName}: ${(adapter.cannotSet || {})[setting] || `no way to set ${setting}`}`).join('; ')]);
-      continue;
-    }
+    const settings = Object.fromEntries(needs.filter(([ability]) => table[ability].by === 'atStart'));
     const key = Object.entries(settings).sort().map(([setting, value]) => `${setting} ${value}`).join(', ');
     if (!sessions.has(key)) sessions.set(key, { settings, list: [] });
     sessions.get(key).list.push([name, run]);
   }
-  return { sessions, cannot };
+  return { sessions, skipped };
 }
 
 function withTimeout(promise, ms, what) {
@@ -94,15 +99,19 @@ function withTimeout(promise, ms, what) {
 
 // The object each case gets; the pages it opened, to close after it. `work`
 // is a folder of the case's own, removed with the run's.
-function caseContext(engine, pages, work, notes, browser) {
+function caseContext(engine, pages, work, notes, needs) {
+  // The settings the engine gives one page, given to each the case opens.
+  const settings = Object.fromEntries(Object.entries(needs)
+    .filter(([ability]) => ABILITIES[ability].setting && engine.abilities[ability].by === 'own'));
   async function openUrl(url, options = {}) {
-    const tab = await openTab(engine, url, options);
+    const tab = await openTab(engine, url, { ...options, settings });
     pages.push(tab);
     return tab.page;
   }
   return {
     engine: engineName,
-    can: (feature) => engine.features.includes(feature),
+    // Whether the engine can do `ability` at all, by whatever means.
+    can: (ability) => engine.abilities[known(ability)].by !== 'not',
     skip(why) { throw new Skipped(why); },
     // How a part of the case was played, said on its line.
     note(how) { if (!notes.includes(how)) notes.push(how); },
@@ -112,8 +121,8 @@ function caseContext(engine, pages, work, notes, browser) {
     openUrl,
     args,
     work,
-    // The browser-wide settings the case asked for.
-    browser,
+    // What the case said it needs.
+    needs,
   };
 }
 
@@ -124,7 +133,7 @@ async function runCase(engine, name, run, work) {
   const started = Date.now();
   let outcome;
   try {
-    await withTimeout(run(caseContext(engine, pages, work, notes, run.browser || {})), CASE_MS, name);
+    await withTimeout(run(caseContext(engine, pages, work, notes, run.needs || {})), CASE_MS, name);
     for (const tab of pages) await tab.raw.close();
     if (engine.problems.length) {
       throw new Error(`no network request, console error or warning, or page error; there were:\n  ${engine.problems.join('\n  ')}`);
@@ -161,8 +170,10 @@ async function main() {
       });
     }
     const adapter = require(`./engines/${engineName}`);
-    const { sessions, cannot } = plan(adapter, cases);
-    for (const [name, why] of cannot) {
+    const faults = tableFaults(adapter.abilities);
+    if (faults.length) throw new SetUpFailed(`the table of ${engineName}'s abilities: ${faults.join('; ')}`);
+    const { sessions, skipped } = plan(adapter.abilities, cases);
+    for (const [name, why] of skipped) {
       console.log(`${name}: skipped: ${why}`);
       counts.skipped++;
     }

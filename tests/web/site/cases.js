@@ -24,7 +24,7 @@ const WAIT_MS = 20000;
 
 // The release's version, from the zip's name.
 function siteZip(t) {
-  if (!t.can('cdp')) t.skip(`${t.engine}: the site's cases are Chromium's, whose DevTools protocol reports installability`);
+  if (!t.can('devtools')) t.skip(`${t.engine}: the site's cases are Chromium's, whose DevTools protocol reports installability`);
   const zip = t.args.zip;
   const named = zip && /^bandas-(.+)-site\.zip$/.exec(path.basename(zip));
   if (!named || !fs.existsSync(zip)) {

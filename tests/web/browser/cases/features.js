@@ -115,7 +115,7 @@ module.exports = {
     const groups = await page.evaluate(() => Array.from(document.querySelectorAll('#rows [role="group"]'),
       (group) => group.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id).textContent).join(' ')));
     assert.deepEqual(groups, range(1, 7).map((k) => `${k}º color`));
-    if (t.can('cdp')) {
+    if (t.can('devtools')) {
       // The names as the engine's accessibility tree gives them to a screen reader.
       const { nodes } = await page.cdp('Accessibility.getFullAXTree', {});
       const named = nodes.filter((node) => !node.ignored && node.name && node.name.value)
@@ -279,8 +279,6 @@ module.exports = {
 
   async font_size_is_the_users(t) {
     const page = await t.open('');
-    // An engine that cannot set it for one page was started with it.
-    if (page.setFontSize) await page.setFontSize(t.browser.defaultFontSize);
     await frames(page);
     const sizes = await page.evaluate(() => [document.documentElement, document.querySelector('h1')]
       .map((element) => getComputedStyle(element).fontSize));
@@ -334,4 +332,4 @@ module.exports = {
 
 // The browser-wide settings a case needs (run_cases.js applies them per
 // page where the engine can, else in a session of their own).
-module.exports.font_size_is_the_users.browser = { defaultFontSize: 24 };
+module.exports.font_size_is_the_users.needs = { defaultFontSize: 24 };

@@ -12,18 +12,9 @@ const HEIGHT = 760;
 const frames = (page) => page.evaluate(() => new Promise((done) =>
   requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)))));
 
-// The ratios each engine is played at, and why not the others: Firefox's is
-// its preference layout.css.devPixelsPerPx, kept to the ratios its users
-// meet most; WebKit's is the display's, which GTK scales by whole steps.
-const RATIOS = {
-  chromium: [1, 1.25, 1.5, 1.75, 2, 2.5, 3],
-  firefox: [1, 1.25, 2],
-  webkit: [1, 2],
-};
-const NOT_PLAYED = {
-  firefox: 'Firefox is played at 1, 1.25 and 2 (its preference layout.css.devPixelsPerPx)',
-  webkit: 'WebKit is played at 1 and 2 (GTK scales a display by whole steps)',
-};
+// The ratios the views are played at; each engine's table says which of
+// them it is started at.
+const RATIOS = [1, 1.25, 1.5, 1.75, 2, 2.5, 3];
 
 // Widths users meet, none a multiple of 4 but 320 and 1600, and a
 // spread from 320 to 1600 of the same widths every run, other ones at each
@@ -51,7 +42,7 @@ const said = (seen) => `${seen.at}: worst device row ${seen.row} off by ${seen.w
 // Every width at the session's ratio, the 100 % view at two places of its
 // scrolling, and a change redrawn.
 async function viewsAtEveryWidth(t) {
-  const ratio = t.browser.devicePixelRatio || 1;
+  const ratio = t.needs.devicePixelRatio || 1;
   const page = await t.open(`#${FINE.join(',')}`, { width: 1280, height: HEIGHT });
   assert.equal(await page.evaluate(() => devicePixelRatio), ratio, 'the browser runs at the ratio it was started at');
   let worst = { worst: -1 };
@@ -84,11 +75,10 @@ async function viewsAtEveryWidth(t) {
 }
 
 const cases = {};
-for (const ratio of RATIOS.chromium) {
+for (const ratio of RATIOS) {
   const name = `views_exact_at_ratio_${String(ratio).replace('.', '_')}`;
   const run = (t) => viewsAtEveryWidth(t);
-  if (ratio !== 1) run.browser = { devicePixelRatio: ratio };
-  run.notIn = Object.fromEntries(Object.entries(NOT_PLAYED).filter(([engine]) => !RATIOS[engine].includes(ratio)));
+  if (ratio !== 1) run.needs = { devicePixelRatio: ratio };
   cases[name] = run;
 }
 
@@ -114,9 +104,6 @@ cases.views_follow_a_new_pixel_ratio = async (t) => {
     t.note(`to ${ratio}: fitted ${seen.at}, worst ${seen.worst.toFixed(1)}; 100 % worst ${full.worst}`);
   }
 };
-cases.views_follow_a_new_pixel_ratio.notIn = {
-  chromium: 'its emulated ratio sends the page no new resolution, and a real one is set only at its start',
-  webkit: 'its ratio is the display\'s (GDK_SCALE), fixed for a whole session',
-};
+cases.views_follow_a_new_pixel_ratio.needs = { newRatio: true };
 
 module.exports = cases;

@@ -2,6 +2,7 @@
 // The system's Chromium over CDP, headless, in a fresh profile.
 const fs = require('node:fs');
 const { CannotStart, folder } = require('./common');
+const { own, equivalent, atStart, not } = require('./abilities');
 const { launch } = require('./puppeteer');
 
 const executablePath = process.env.BANDAS_CHROMIUM || '/usr/bin/chromium';
@@ -14,12 +15,26 @@ function args() {
   return list;
 }
 
-// The font size is set per page over CDP. A pixel ratio only at the start
-// (--force-device-scale-factor), with the page sized by its window: the
-// driver's emulation of a ratio leaves what the engine reports in device
-// pixels (ResizeObserver's device-pixel-content-box) at the real one.
-const perPage = ['defaultFontSize'];
-const atStart = ['devicePixelRatio'];
+// What Chromium can do, and how.
+const abilities = {
+  // The driver's emulation of a ratio leaves what the engine reports in
+  // device pixels (ResizeObserver's device-pixel-content-box) at the real
+  // one: a ratio is the browser's from its start, the page sized by its window.
+  devicePixelRatio: atStart('--force-device-scale-factor'),
+  defaultFontSize: own('for one page over CDP (Page.setFontSizes)'),
+  newRatio: not('its emulated ratio sends the page no new resolution, and a real one is set only at its start'),
+  devtools: own('CDP'),
+  offline: own('CDP'),
+  beforeLoad: own('CDP'),
+  reload: own('CDP'),
+  console: own('CDP'),
+  withoutScript: own('script off over CDP'),
+  withoutWebAssembly: own("a script before the page's own (CDP)"),
+  media: own('media emulated over CDP'),
+  colorScheme: own('media emulated over CDP'),
+  pointer: equivalent(),
+  partScreenshot: own('a clip of the screen over CDP'),
+};
 
 async function start(work, settings = {}) {
   const ratio = settings.devicePixelRatio || 1;
@@ -29,7 +44,7 @@ async function start(work, settings = {}) {
     name: 'Chromium',
     options: { browser: 'chrome', executablePath, userDataDir: folder(work, 'profile'),
                args: [...args(), `--force-device-scale-factor=${ratio}`] },
-    features: ['cdp', 'offline'],
+    abilities,
     ratio,
     byWindow: true,
     downloadDir,
@@ -41,4 +56,4 @@ async function start(work, settings = {}) {
   });
 }
 
-module.exports = { start, perPage, atStart };
+module.exports = { start, abilities };

@@ -7,6 +7,7 @@ const path = require('node:path');
 const { fileURLToPath, pathToFileURL } = require('node:url');
 const { cspHash } = require('../../../../web/page/csp-hash');
 const { decodePng } = require('../png');
+const { ABILITIES } = require('./abilities');
 
 // The engine cannot run on this machine (exit 77), as against a set-up
 // failure of ours (exit 1).
@@ -80,28 +81,34 @@ async function firstPreview(raw, what) {
   }
 }
 
-// What a tab may be asked to do before it loads its page, and the adapter's
-// primitive that does it; an adapter without it cannot do it.
+// What a tab may be asked to do before it loads its page: the ability, and
+// how the adapter's primitive does it.
 const BEFORE_LOAD = {
-  offline: ['setOffline', (raw) => raw.setOffline(true)],
-  beforeLoad: ['beforeLoad', (raw, script) => raw.beforeLoad(script)],
+  offline: (raw) => raw.setOffline(true),
+  beforeLoad: (raw, script) => raw.beforeLoad(script),
 };
 
 // A new tab of `engine` at `url` (a page from a server may also ask its own
 // origin), once the page has its first preview on screen: { raw, page }.
 // options.offline: the tab has no network from the start; options.beforeLoad:
-// a function run in every document of the tab before the page's own script.
+// a function run in every document of the tab before the page's own script;
+// options.settings: the browser-wide settings the engine gives one page
+// (its table's own), given to this one once it shows.
 async function openTab(engine, url, options = {}) {
   const origin = /^https?:/.test(url) ? new URL(url).origin : undefined;
   const tab = await engine.newTab({ ...options, origin });
   try {
-    for (const [option, [primitive, apply]] of Object.entries(BEFORE_LOAD)) {
-      if (!options[option]) continue;
-      if (!tab.raw[primitive]) throw new SetUpFailed(`${engine.version}: a tab cannot be opened with ${option}`);
-      await apply(tab.raw, options[option]);
+    for (const [ability, apply] of Object.entries(BEFORE_LOAD)) {
+      if (!options[ability]) continue;
+      const answer = engine.abilities[ability];
+      if (answer.by !== 'own') throw new SetUpFailed(`${engine.version}: a tab cannot be opened with ${ability}: ${answer.why}`);
+      await apply(tab.raw, options[ability]);
     }
     await tab.raw.goto(url);
     await firstPreview(tab.raw, url);
+    for (const [setting, value] of Object.entries(options.settings || {})) {
+      await tab.raw[ABILITIES[setting].primitive](value);
+    }
   } catch (error) {
     await tab.raw.close().catch(() => {});
     throw error;
@@ -196,8 +203,21 @@ function cropImage(image, { x, y, width, height }) {
   return { width: w, height: h, data };
 }
 
-// The page object of the cases over an adapter's few primitives.
-function casePage(raw, downloadDir) {
+// The page object of the cases over an adapter's few primitives, each
+// ability played as the adapter's table says: by the engine's own
+// primitive, or by the harness's equivalent.
+function casePage(raw, downloadDir, abilities) {
+  for (const [name, answer] of Object.entries(abilities)) {
+    const { primitive } = ABILITIES[name];
+    if (answer.by === 'own' && !(primitive in raw)) {
+      throw new SetUpFailed(`the table says the engine can ${name} by its own means, but its adapter has no ${primitive}`);
+    }
+  }
+  const isOwn = (name) => {
+    const answer = abilities[name];
+    if (answer.by === 'not') throw new SetUpFailed(`the engine cannot ${name} (${answer.why}): a case that needs it asks t.can or says so in its needs`);
+    return answer.by === 'own';
+  };
   const page = {
     evaluate: (fn, arg) => raw.evaluate(fn, arg),
     // A user's pick: the option's value, then input and change, as the
@@ -239,7 +259,7 @@ function casePage(raw, downloadDir) {
     // Parts of the screen in device pixels, cut from one whole screenshot
     // where the engine cannot make just those parts.
     async screenshotOf(rects) {
-      if (raw.screenshotPngOf) {
+      if (isOwn('partScreenshot')) {
         const parts = [];
         for (const rect of rects) parts.push(decodePng(await raw.screenshotPngOf(rect)));
         return parts;
@@ -256,38 +276,50 @@ function casePage(raw, downloadDir) {
     close: () => raw.close(),
     // The open page again as a browser with script off shows it; says how.
     async withoutScript() {
-      if (raw.reloadWithoutScript) return raw.reloadWithoutScript();
+      if (isOwn('withoutScript')) {
+        await raw.reloadWithoutScript();
+        return abilities.withoutScript.how;
+      }
       await raw.gotoCopy('no-script.html', withoutScripts);
       return 'a copy of the page whose scripts are of a type nothing runs';
     },
     // The open page again in a browser without WebAssembly; says how.
     async withoutWebAssembly() {
       const script = 'delete globalThis.WebAssembly;';
-      if (raw.reloadWithFirst) return raw.reloadWithFirst(script);
+      if (isOwn('withoutWebAssembly')) {
+        await raw.reloadWithFirst(script);
+        return abilities.withoutWebAssembly.how;
+      }
       await raw.gotoCopy('no-webassembly.html', (html) => withFirstScript(html, script));
       return 'a copy of the page with a first script, allowed by its hash, deleting WebAssembly';
     },
     // The open page on paper (media 'print'), in a colour scheme or under a
     // kind of pointer (the page's own rules, in every engine); says how.
     async emulateMedia(options) {
-      if (raw.emulateMedia && !options.pointer) return raw.emulateMedia(options);
+      const asked = Object.keys(options);
+      if (asked.every(isOwn)) {
+        await raw.emulateMedia(options);
+        return [...new Set(asked.map((name) => abilities[name].how))].join('; ');
+      }
       const switched = await raw.evaluate(switchMediaRules, options);
       return `the page's own @media rules switched through the CSSOM (${switched.join('; ')})`;
     },
   };
-  // What only some adapters can do.
-  if (raw.setRatio) page.setRatio = (width, height, ratio) => raw.setRatio(width, height, ratio);
-  if (raw.setFontSize) page.setFontSize = (size) => raw.setFontSize(size);
-  if (raw.cdp) page.cdp = raw.cdp;
-  if (raw.setOffline) page.setOffline = (offline) => raw.setOffline(offline);
-  if (raw.reload) {
-    page.reload = async () => {
+  // What only some engines can do, where their table says they do.
+  const ONLY_SOME = {
+    newRatio: ['setRatio', (width, height, ratio) => raw.setRatio(width, height, ratio)],
+    devtools: ['cdp', (method, params) => raw.cdp(method, params)],
+    offline: ['setOffline', (offline) => raw.setOffline(offline)],
+    reload: ['reload', async () => {
       await raw.reload();
       await firstPreview(raw, 'the reloaded page');
-    };
+    }],
+    // Every console message of the tab so far, of any level.
+    console: ['consoleMessages', () => [...raw.messages]],
+  };
+  for (const [name, [method, play]] of Object.entries(ONLY_SOME)) {
+    if (abilities[name].by === 'own') page[method] = play;
   }
-  // Every console message of the tab so far, of any level.
-  if (raw.messages) page.consoleMessages = () => [...raw.messages];
   return page;
 }
 

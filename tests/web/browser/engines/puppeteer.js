@@ -1,7 +1,7 @@
 'use strict';
 // Chromium (over CDP) and Firefox (over WebDriver BiDi) through
 // puppeteer-core, which brings no browser: the system's is driven. Each
-// engine's file gives only how its browser starts.
+// engine's file gives how its browser starts and its table of abilities.
 const { CannotStart, allowedRequest, requireNpm, casePage, copyOfPage } = require('./common');
 
 // Puppeteer's launch error carries the browser's whole log: the first lines
@@ -31,8 +31,9 @@ async function resizeWindow(page, session, width, height) {
 
 // A browser started at a pixel ratio (ratio) has it in every tab; one sized
 // by its window (byWindow) is never emulated a viewport, which would bring
-// an emulated ratio along.
-async function launch({ name, options, afterLaunch, features, downloadDir, copyDir, ratio = 1, byWindow = false }) {
+// an emulated ratio along. `abilities` is the adapter's table: the DevTools
+// protocol's primitives are there where it says the engine has it.
+async function launch({ name, options, afterLaunch, abilities, downloadDir, copyDir, ratio = 1, byWindow = false }) {
   const puppeteer = requireNpm('puppeteer-core');
   let browser;
   try {
@@ -67,7 +68,7 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
       problems.push(`network request refused: ${request.url()}`);
       return request.abort();
     });
-    const session = features.includes('cdp') ? await page.createCDPSession() : null;
+    const session = abilities.devtools.by === 'own' ? await page.createCDPSession() : null;
     // No ratio is given with the size: the session's own stays.
     let viewport = { width, height };
     const setSize = byWindow ? (w, h) => resizeWindow(page, session, w, h)
@@ -98,21 +99,18 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
       async reloadWithFirst(script) {
         await page.evaluateOnNewDocument(script);
         await page.goto(page.url(), { waitUntil: 'load' });
-        return `a script before the page's own (${features.includes('cdp') ? 'CDP' : 'a BiDi preload script'})`;
       },
       async gotoCopy(copyName, edit) {
         await page.goto(copyOfPage(page.url(), copyDir, copyName, edit), { waitUntil: 'load' });
       },
-    };
-    if (features.includes('offline')) raw.setOffline = (offline) => page.setOfflineMode(offline);
-    // The open page's viewport and pixel ratio at once, as a page zoom or a
-    // move to another screen changes them.
-    if (features.includes('devicePixelRatio')) {
-      raw.setRatio = async (newWidth, newHeight, newRatio) => {
+      setOffline: (offline) => page.setOfflineMode(offline),
+      // The open page's viewport and pixel ratio at once, as a page zoom or
+      // a move to another screen changes them.
+      async setRatio(newWidth, newHeight, newRatio) {
         viewport = { width: newWidth, height: newHeight, deviceScaleFactor: newRatio };
         await page.setViewport(viewport);
-      };
-    }
+      },
+    };
     if (session) {
       raw.cdp = (method, params) => session.send(method, params);
       // A part of the screen, in device pixels: a small picture to make.
@@ -125,21 +123,19 @@ async function launch({ name, options, afterLaunch, features, downloadDir, copyD
       raw.reloadWithoutScript = async () => {
         await page.setJavaScriptEnabled(false);
         await page.reload({ waitUntil: 'load' });
-        return 'script off over CDP';
       };
       raw.emulateMedia = async ({ media, colorScheme }) => {
         if (media) await page.emulateMediaType(media);
         if (colorScheme) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
-        return 'media emulated over CDP';
       };
       raw.setFontSize = (size) => session.send('Page.setFontSizes', { fontSizes: { standard: size } });
     }
-    return { raw, page: casePage(raw, downloadDir) };
+    return { raw, page: casePage(raw, downloadDir, abilities) };
   }
 
   return {
     version: await browser.version(),
-    features,
+    abilities,
     problems,
     newTab,
     close: () => browser.close(),

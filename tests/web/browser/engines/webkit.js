@@ -9,6 +9,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const { CannotStart, allowedRequest, folder, delay, casePage, copyOfPage } = require('./common');
+const { equivalent, atStart, not } = require('./abilities');
 
 const driverPath = process.env.BANDAS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const browserPath = process.env.BANDAS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -130,11 +131,23 @@ async function startDriver(home, display, ratio, children, said) {
   }
 }
 
-// A pixel ratio is the display's (GDK_SCALE), so a whole session's.
-const atStart = ['devicePixelRatio'];
-// The browser-wide settings it cannot be given, and why.
-const cannotSet = {
-  defaultFontSize: 'MiniBrowser takes only its text and true/false settings on its command line, not the default font size, and its driver passes no other',
+// What WebKit can do, and how.
+const abilities = {
+  devicePixelRatio: atStart("the display's scale, GDK_SCALE", {
+    only: [1, 2], why: 'WebKit is played at 1 and 2 (GTK scales a display by whole steps)' }),
+  defaultFontSize: not('MiniBrowser takes only its text and true/false settings on its command line, not the default font size, and its driver passes no other'),
+  newRatio: not('its ratio is the display\'s (GDK_SCALE), fixed for a whole session'),
+  devtools: not('it is driven over W3C WebDriver, which is no DevTools protocol'),
+  offline: not('W3C WebDriver cannot take a tab\'s network away'),
+  beforeLoad: not('W3C WebDriver runs no script before a page\'s own'),
+  reload: not('the adapter puts its listeners into a page only as it opens one'),
+  console: not('its console reaches no driver: the adapter sees only errors and warnings, from the listeners it puts into each page'),
+  withoutScript: equivalent(),
+  withoutWebAssembly: equivalent(),
+  media: equivalent(),
+  colorScheme: equivalent(),
+  pointer: equivalent(),
+  partScreenshot: equivalent(),
 };
 
 async function start(work, settings = {}) {
@@ -279,12 +292,12 @@ async function start(work, settings = {}) {
         await use(firstWindow);
       },
     };
-    return { raw, page: casePage(raw, home) };
+    return { raw, page: casePage(raw, home, abilities) };
   }
 
   return {
     version: `WebKitGTK ${session.capabilities.browserVersion || ''}`.trim(),
-    features: [],
+    abilities,
     problems,
     newTab,
     async close() {
@@ -294,4 +307,4 @@ async function start(work, settings = {}) {
   };
 }
 
-module.exports = { start, atStart, cannotSet };
+module.exports = { start, abilities };
