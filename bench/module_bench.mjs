@@ -18,13 +18,13 @@ const WARM_UP_MS = 500;
 const { instance } = await WebAssembly.instantiate(readFileSync(wasmFile), {});
 const module = instance.exports;
 module._initialize();
-module.bandas_reset();
+module.bandas_open_link(0);
 
 function setPicture(fragment) {
   const bytes = new TextEncoder().encode(fragment);
   const pointer = module.bandas_text_buffer(bytes.length);
   new Uint8Array(module.memory.buffer, pointer, bytes.length).set(bytes);
-  if (module.bandas_read_bands(bytes.length) !== 0) throw new Error(`cannot read ${fragment}`);
+  if (module.bandas_open_link(bytes.length) !== 0) throw new Error(`cannot read ${fragment}`);
 }
 
 function fastestRenderMs() {

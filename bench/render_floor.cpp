@@ -25,7 +25,7 @@ bool SetPicture(const char* fragment) {
   char* const text = bandas_text_buffer(length);
   if (!text) return false;
   std::memcpy(text, fragment, length);
-  return bandas_read_bands(length) == 0;
+  return bandas_open_link(length) == 0;
 }
 
 double FastestRenderMs(int runs) {
@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bandas_render_floor [RUNS]\n");
     return 2;
   }
-  bandas_reset();
   for (const char* picture : kPictures) {
     const double ms = SetPicture(picture) ? FastestRenderMs(runs) : -1;
     if (ms < 0) {

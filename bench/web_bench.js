@@ -104,7 +104,7 @@ function timeModuleRenders({ fragments, batches, calls }) {
   return fragments.map((fragment) => {
     const text = new TextEncoder().encode(fragment);
     new Uint8Array(wasm.memory.buffer, wasm.bandas_text_buffer(text.length), text.length).set(text);
-    if (wasm.bandas_read_bands(text.length) !== 0) return NaN;
+    if (wasm.bandas_open_link(text.length) !== 0) return NaN;
     let fastest = Infinity;
     for (let batch = 0; batch < batches; batch++) {
       const start = performance.now();

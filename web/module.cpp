@@ -1,27 +1,59 @@
 // The WebAssembly module's entry points: the dialog's band table, its picture
-// and the link syntax, over the same core as the desktop program.
+// and the link syntax, over the same core as the desktop program. They follow
+// the page's user: each action is one call that makes the change and says
+// whether anything changed, so the page redraws only then, and takes the
+// link and the command it shows from one call, built here once.
 //
 // Load with new WebAssembly.Instance(new WebAssembly.Module(bytes), {}) (the
-// module imports nothing) and call _initialize() once before anything else.
-// Any call that allocates (a render, the fitted rows, the text buffer, reading
-// or writing bands) may grow memory: take a fresh view of memory.buffer after
-// it. Memory starts large enough for the fitted rows of any screen, so a
-// page's first picture does not grow it; it is capped at 64 MiB. The file's
-// buffers, made at the first "Crear", take about 6.5 MB, kept from one render
-// to the next. The page shows the picture only through the fitted rows: every
-// picture row is one colour, so its 900 rows at height 900 are the picture.
+// module imports nothing), call _initialize() once, then bandas_open_link
+// before anything else: it sets the table. Any call that allocates (a
+// render, the fitted rows, the text buffer, the link and command) may grow
+// memory: take a fresh view of memory.buffer after it. Memory starts large
+// enough for the fitted rows of any screen, so a page's first picture does
+// not grow it; it is capped at 64 MiB. The file's buffers, made at the first
+// "Crear", take about 6.5 MB, kept from one render to the next. The page
+// shows the picture only through the fitted rows: every picture row is one
+// colour, so its 900 rows at height 900 are the picture.
 //
-//   void bandas_reset()                 the dialog's defaults: every slot 5 px,
-//                                       0x808080, count 2
-//   void bandas_set_count(int count)    int bandas_get_count()
-//   void bandas_set_band(int slot, int width, unsigned rgb)
+// The user's actions:
+//   int bandas_open_link(unsigned length)
+//                                       the dialog's defaults, then the text
+//                                       buffer's first length bytes (0: no
+//                                       link) read as a link's bands (commas
+//                                       and/or blanks between them): 0 sets the
+//                                       count and slots 1..n; otherwise the
+//                                       defaults stay and the code says why: 1
+//                                       not a band, 2 bad width, 3 bad colour,
+//                                       4 not 2 to 7 bands, 5 a band with the
+//                                       next one joined on, no comma between
+//   int bandas_error_band()             the band (from 1) the last refusal
+//                                       names; 0 for code 4
+//   int bandas_set_count(int count)     1 when the count changed, else 0
+//   int bandas_choose(int slot, int width, unsigned rgb)
 //                                       slot 1..7; rgb 0xRRGGBB as a colour
-//                                       input gives it; other slots ignored
-//   int bandas_get_width(int slot)      unsigned bandas_get_rgb(int slot)
-//                                       0 for a slot outside 1..7
+//                                       input gives it: 1 when the band
+//                                       changed, 0 when it had them or for
+//                                       another slot
+//   int bandas_set_colour_text(int slot, unsigned length)
+//                                       the text buffer's first length bytes
+//                                       as a code field gives them, read as the
+//                                       command line reads a band's colour
+//                                       (blanks around it ignored), made the
+//                                       slot's colour: 1 when it changed, 0
+//                                       when the band had it, -1 when they are
+//                                       not a colour or the slot not 1..7
 //   int bandas_render()                 draws the table as "Crear" does and
 //                                       makes the BMP file; 1, or 0 when the
 //                                       memory cannot be had
+//   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
+//                                       the BMP file of the last render
+// What the page shows:
+//   const char* bandas_write_link_and_command()
+//                                       the link's bands ("10:C82850,12:2060A0"),
+//                                       a newline, the command that makes the
+//                                       same file ("bandas-cli 10:C82850
+//                                       12:2060A0") and a NUL, in the text
+//                                       buffer; null when memory cannot be had
 //   const unsigned char* bandas_fit_rows(int height)
 //                                       the picture's 900 rows fitted into
 //                                       `height` rows: RGBA, one pixel per row,
@@ -29,29 +61,12 @@
 //                                       rows it covers (every picture row is
 //                                       one colour); null for a height outside
 //                                       1..16384 or when memory cannot be had
-//   const unsigned char* bandas_bmp_bytes()   unsigned bandas_bmp_size()
-//                                       the BMP file of the last render
+//   int bandas_get_count()   int bandas_get_width(int slot)
+//   unsigned bandas_get_rgb(int slot)   the table, for the controls; 0 for a
+//                                       slot outside 1..7
 //   char* bandas_text_buffer(unsigned size)
 //                                       room for at least size bytes of UTF-8;
 //                                       null when the memory cannot be had
-//   int bandas_read_bands(unsigned length)
-//                                       reads the text buffer's first length
-//                                       bytes as a link's bands (commas and/or
-//                                       blanks between them); 0 sets the count
-//                                       and slots 1..n; otherwise the table
-//                                       stays and the code says why: 1 not a
-//                                       band, 2 bad width, 3 bad colour, 4 not
-//                                       2 to 7 bands, 5 a band with the next
-//                                       one joined on, no comma between
-//   int bandas_error_band()             the band (from 1) the last refusal
-//                                       names; 0 for code 4
-//   unsigned bandas_write_bands()       the current bands as that text into the
-//                                       text buffer; its length (0: no memory)
-//   int bandas_read_colour(unsigned length)
-//                                       the text buffer's first length bytes
-//                                       read as a band's colour (blanks around
-//                                       it ignored): 0xRRGGBB, or -1 when they
-//                                       are not one
 #include "web/module.h"
 
 #include <cstdint>
@@ -72,7 +87,12 @@
 namespace {
 
 constexpr int kRowBytesPerPixel = 4;
-constexpr char kBandSeparator = ',';
+// The page's link joins bands with commas; its command gives each band as
+// a word of its own, for the command-line program.
+constexpr char kLinkSeparator = ',';
+constexpr char kCommandSeparator = ' ';
+constexpr char kCommandName[] = "bandas-cli";
+constexpr char kTextsSeparator = '\n';
 
 enum ReadResult : int {
   kRead = 0,
@@ -218,21 +238,47 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 #endif
 
-void bandas_reset() { ResetBandTable(); }
-
-void bandas_set_count(int count) { SetBandCount(Narrow(count)); }
-
-int bandas_get_count() { return GetBandCount(); }
-
-void bandas_set_band(int slot, int width, unsigned rgb) {
-  if (!IsSlot(slot)) return;
-  SetBandWidth(slot, Narrow(width));
-  SetBandColor(slot, ColorFromRgb(rgb & 0xFFFFFF));
+int bandas_open_link(unsigned length) {
+  ResetBandTable();
+  g_errorBand = 0;
+  if (length == 0) return kRead;
+  const auto read = ReadBandList(TextOf(length));
+  if (const auto* error = std::get_if<BandListError>(&read)) {
+    g_errorBand = error->band;
+    return error->band == 0 ? kBadCount : CodeOf(error->error);
+  }
+  const auto& bands = std::get<std::vector<Band>>(read);
+  SetBandPattern(bands.data(), static_cast<std::int16_t>(bands.size()));
+  return kRead;
 }
 
-int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; }
+int bandas_error_band() { return g_errorBand; }
 
-unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
+int bandas_set_count(int count) {
+  const std::int16_t narrowed = Narrow(count);
+  if (narrowed == GetBandCount()) return 0;
+  SetBandCount(narrowed);
+  return 1;
+}
+
+int bandas_choose(int slot, int width, unsigned rgb) {
+  if (!IsSlot(slot)) return 0;
+  const Band band = GetBand(slot);
+  const std::int16_t narrowed = Narrow(width);
+  const COLORREF color = ColorFromRgb(rgb & 0xFFFFFF);
+  if (band.width == narrowed && band.color == color) return 0;
+  SetBandWidth(slot, narrowed);
+  SetBandColor(slot, color);
+  return 1;
+}
+
+int bandas_set_colour_text(int slot, unsigned length) {
+  const auto color = ReadBandColour(TextOf(length));
+  if (!IsSlot(slot) || !color) return -1;
+  if (GetBand(slot).color == *color) return 0;
+  SetBandColor(slot, *color);
+  return 1;
+}
 
 int bandas_render() {
   if (!DrawPicture()) return 0;
@@ -240,6 +286,29 @@ int bandas_render() {
   if (!WriteBmp(*g_canvas, sink)) return 0;
   g_bmpSize = sink.used();
   return 1;
+}
+
+const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
+
+unsigned bandas_bmp_size() { return static_cast<unsigned>(g_bmpSize); }
+
+const char* bandas_write_link_and_command() {
+  const int count = GetBandCount();
+  const int written = count < 0 ? 0 : count > kBandSlots ? kBandSlots : count;
+  std::string texts;
+  std::string command = kCommandName;
+  for (int slot = 1; slot <= written; ++slot) {
+    const std::string band = BandText(GetBand(slot));
+    if (slot > 1) texts += kLinkSeparator;
+    texts += band;
+    command += kCommandSeparator;
+    command += band;
+  }
+  texts += kTextsSeparator;
+  texts += command;
+  if (!HaveTextRoom(texts.size() + 1)) return nullptr;
+  std::memcpy(g_text.get(), texts.c_str(), texts.size() + 1);
+  return g_text.get();
 }
 
 const unsigned char* bandas_fit_rows(int height) {
@@ -250,42 +319,10 @@ const unsigned char* bandas_fit_rows(int height) {
   return g_fit.get();
 }
 
-const unsigned char* bandas_bmp_bytes() { return g_bmp.get(); }
+int bandas_get_count() { return GetBandCount(); }
 
-unsigned bandas_bmp_size() { return static_cast<unsigned>(g_bmpSize); }
+int bandas_get_width(int slot) { return IsSlot(slot) ? GetBand(slot).width : 0; }
+
+unsigned bandas_get_rgb(int slot) { return IsSlot(slot) ? RgbOf(GetBand(slot).color) : 0; }
 
 char* bandas_text_buffer(unsigned size) { return HaveTextRoom(size) ? g_text.get() : nullptr; }
-
-int bandas_read_bands(unsigned length) {
-  const std::string_view text = TextOf(length);
-  const auto read = ReadBandList(text);
-  if (const auto* error = std::get_if<BandListError>(&read)) {
-    g_errorBand = error->band;
-    return error->band == 0 ? kBadCount : CodeOf(error->error);
-  }
-  const auto& bands = std::get<std::vector<Band>>(read);
-  SetBandPattern(bands.data(), static_cast<std::int16_t>(bands.size()));
-  g_errorBand = 0;
-  return kRead;
-}
-
-int bandas_error_band() { return g_errorBand; }
-
-unsigned bandas_write_bands() {
-  const int count = GetBandCount();
-  const int written = count < 0 ? 0 : count > kBandSlots ? kBandSlots : count;
-  std::string text;
-  for (int slot = 1; slot <= written; ++slot) {
-    if (slot > 1) text += kBandSeparator;
-    text += BandText(GetBand(slot));
-  }
-  if (!HaveTextRoom(text.size())) return 0;
-  std::memcpy(g_text.get(), text.data(), text.size());
-  return static_cast<unsigned>(text.size());
-}
-
-int bandas_read_colour(unsigned length) {
-  const std::string_view text = TextOf(length);
-  const auto colour = ReadBandColour(text);
-  return colour ? static_cast<int>(RgbOf(*colour)) : -1;
-}

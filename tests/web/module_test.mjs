@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { basename } from 'node:path';
 import test from 'node:test';
 
 import { areaAverage } from './browser/pictures.js';
@@ -22,11 +23,11 @@ const BMP_SIZE = 3_240_054;
 const PIXELS_AT = 54;
 const ROW_BYTES = WIDTH * 3;
 
-// A fresh instance, as a page gets it.
+// A fresh instance, as a page gets it: opened without a link.
 function load() {
   const module = new WebAssembly.Instance(wasmModule, {}).exports;
   module._initialize();
-  module.bandas_reset();
+  assert.equal(module.bandas_open_link(0), 0);
   return module;
 }
 
@@ -42,14 +43,27 @@ function setText(module, text) {
   return bytes.length;
 }
 
-function readBands(module, text) {
-  return module.bandas_read_bands(setText(module, text));
+function openLink(module, text) {
+  return module.bandas_open_link(setText(module, text));
 }
 
-function writeBands(module) {
-  const length = module.bandas_write_bands();
-  return new TextDecoder().decode(bytesAt(module, module.bandas_text_buffer(length), length));
+function setColourText(module, slot, text) {
+  return module.bandas_set_colour_text(slot, setText(module, text));
 }
+
+// The link and the command, as the page reads them: up to the NUL.
+function linkAndCommand(module) {
+  const start = module.bandas_write_link_and_command();
+  assert.notEqual(start, 0, 'no link and command');
+  const memory = new Uint8Array(module.memory.buffer);
+  const end = memory.indexOf(0, start);
+  assert.ok(end > start, 'the link and command end in a NUL');
+  const texts = new TextDecoder().decode(memory.subarray(start, end)).split('\n');
+  assert.equal(texts.length, 2, `a link and a command: ${JSON.stringify(texts)}`);
+  return { link: texts[0], command: texts[1] };
+}
+
+const writeLink = (module) => linkAndCommand(module).link;
 
 function table(module) {
   const slots = [];
@@ -88,13 +102,16 @@ function setPicture(module, picture) {
   const bands = bandsOf(picture);
   if (bands.length === 0) return;
   module.bandas_set_count(bands.length);
-  bands.forEach((band, k) => module.bandas_set_band(k + 1, ...parseBand(band)));
+  bands.forEach((band, k) => module.bandas_choose(k + 1, ...parseBand(band)));
 }
 
-test('each table gives the bytes of the native program, and the 100 % rows show them', () => {
+const bmpOf = (args) => execFileSync(cliFile, ['-o', '-', ...args], { maxBuffer: 2 * BMP_SIZE });
+
+// The command the page shows is the one to run: its words make the same file.
+test('each table gives the bytes of the native program, its command makes them, and the 100 % rows show them', () => {
   const module = load();
   for (const picture of pictures) {
-    module.bandas_reset();
+    assert.equal(module.bandas_open_link(0), 0);
     setPicture(module, picture);
     const bands = bandsOf(picture);
     if (bands.length > 0) {
@@ -108,11 +125,16 @@ test('each table gives the bytes of the native program, and the 100 % rows show 
       );
     }
 
-    const expected = execFileSync(cliFile, ['-o', '-', ...bands], { maxBuffer: 2 * BMP_SIZE });
+    const expected = bmpOf(bands);
     assert.equal(module.bandas_render(), 1, picture.name);
     assert.equal(module.bandas_bmp_size(), BMP_SIZE, picture.name);
     const bmp = bytesAt(module, module.bandas_bmp_bytes(), BMP_SIZE);
     assert.ok(Buffer.from(bmp).equals(expected), `${picture.name}: the BMP differs from bandas-cli's`);
+
+    const { command } = linkAndCommand(module);
+    const [program, ...words] = command.split(' ');
+    assert.equal(program, basename(cliFile), `${picture.name}: ${command}`);
+    assert.ok(bmpOf(words).equals(expected), `${picture.name}: "${command}" makes another file`);
 
     // The page shows the picture as its fitted rows at 900, one colour each:
     // that is the picture only if every row of the file is one colour.
@@ -137,26 +159,59 @@ test('slots outside 1 to 7 are ignored and read as 0', () => {
   const module = load();
   const before = table(module);
   for (const slot of [0, 8, -1]) {
-    module.bandas_set_band(slot, 9, 0x123456);
+    assert.equal(module.bandas_choose(slot, 9, 0x123456), 0, `choosing for slot ${slot}`);
+    assert.equal(setColourText(module, slot, '123456'), -1, `a code for slot ${slot}`);
     assert.equal(module.bandas_get_width(slot), 0);
     assert.equal(module.bandas_get_rgb(slot), 0);
   }
   assert.deepEqual(table(module), before);
 });
 
-test('a link fragment sets the count and its slots; the rest keep their values', () => {
+// The page redraws only when an action says the table changed, so an action
+// that changes it must say so, and one that does not must not.
+test('each action says whether it changed the table', () => {
   const module = load();
-  module.bandas_set_band(5, 40, 0x445566);
-  assert.equal(readBands(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
+  const actions = [
+    ['the count it has', () => module.bandas_set_count(2), 0],
+    ['another count', () => module.bandas_set_count(5), 1],
+    ['a row as it is', () => module.bandas_choose(3, 5, 0x808080), 0],
+    ['another width', () => module.bandas_choose(3, 12, 0x808080), 1],
+    ['another colour', () => module.bandas_choose(3, 12, 0xc82850), 1],
+    ['its colour as a code', () => setColourText(module, 3, ' #c82850 '), 0],
+    ['its colour as a short code', () => setColourText(module, 4, '888'), 1],
+    ['another colour as a code', () => setColourText(module, 4, '2060A0'), 1],
+    ['a code that is not a colour', () => setColourText(module, 4, '2060A'), -1],
+    ['a colour the list and the code agree on', () => module.bandas_choose(4, 5, 0x2060a0), 0],
+  ];
+  for (const [name, act, said] of actions) {
+    const before = { table: table(module), link: writeLink(module) };
+    assert.equal(act(), said, name);
+    const after = { table: table(module), link: writeLink(module) };
+    if (said === 1) assert.notDeepEqual(after, before, `${name}: nothing changed`);
+    else assert.deepEqual(after, before, `${name}: it changed the table`);
+  }
+  assert.deepEqual(table(module), {
+    count: 5,
+    slots: [[5, 0x808080], [5, 0x808080], [12, 0xc82850], [5, 0x2060a0], [5, 0x808080], [5, 0x808080], [5, 0x808080]],
+  });
+  assert.deepEqual(linkAndCommand(module), {
+    link: '5:808080,5:808080,12:C82850,5:2060A0,5:808080',
+    command: 'bandas-cli 5:808080 5:808080 12:C82850 5:2060A0 5:808080',
+  });
+});
+
+// Opening a link is a fresh start: the slots it does not give have the
+// dialog's defaults, whatever they had before.
+test('a link sets the count and its slots; the rest take the defaults', () => {
+  const module = load();
+  module.bandas_choose(5, 40, 0x445566);
+  module.bandas_set_count(6);
+  assert.equal(openLink(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
   assert.equal(module.bandas_error_band(), 0);
-  assert.equal(module.bandas_get_count(), 3);
-  assert.deepEqual(table(module).slots.slice(0, 5), [
-    [10, 0xc82850],
-    [12, 0x2060a0],
-    [5, 0xffffff],
-    [5, 0x808080],
-    [40, 0x445566],
-  ]);
+  assert.deepEqual(table(module), {
+    count: 3,
+    slots: [[10, 0xc82850], [12, 0x2060a0], [5, 0xffffff], [5, 0x808080], [5, 0x808080], [5, 0x808080], [5, 0x808080]],
+  });
 });
 
 test('bands read back as the text they were read from, in one written form', () => {
@@ -169,13 +224,13 @@ test('bands read back as the text they were read from, in one written form', () 
       '2:000000,3:FFFFFF,4:0000FF,5:FF0000,6:00FF00,7:123456,50:ABCDEF',
     ],
   ]) {
-    assert.equal(readBands(module, text), 0, text);
-    assert.equal(writeBands(module), written);
-    assert.equal(readBands(module, written), 0, written);
-    assert.equal(writeBands(module), written);
+    assert.equal(openLink(module, text), 0, text);
+    assert.equal(writeLink(module), written);
+    assert.equal(openLink(module, written), 0, written);
+    assert.equal(writeLink(module), written);
   }
-  module.bandas_reset();
-  assert.equal(writeBands(module), '5:808080,5:808080');
+  assert.equal(module.bandas_open_link(0), 0, 'no link');
+  assert.equal(writeLink(module), '5:808080,5:808080');
 });
 
 // What people paste: the command's blanks, blanks after commas, a comma or
@@ -190,12 +245,12 @@ test('a link is read as it is pasted, and written back in the one form', () => {
     ['5:C82850,5:000000&utm_source=mail&utm_medium=email', '5:C82850,5:000000'],
     ['5:abc, 7:#0aF/?from=chat', '5:AABBCC,7:00AAFF'],
   ]) {
-    assert.equal(readBands(module, text), 0, text);
-    assert.equal(writeBands(module), written, text);
+    assert.equal(openLink(module, text), 0, text);
+    assert.equal(writeLink(module), written, text);
   }
 });
 
-test('a fragment that cannot be read leaves the table as it was and says why', () => {
+test("a link that cannot be read leaves the dialog's defaults and says why", () => {
   const NOT_A_BAND = 1;
   const BAD_WIDTH = 2;
   const BAD_COLOUR = 3;
@@ -203,7 +258,7 @@ test('a fragment that cannot be read leaves the table as it was and says why', (
   const JOINED_BANDS = 5;
   const good = '5:808080';
   const cases = [
-    ['empty', '', NOT_A_BAND, 1],
+    ['blanks', ' \t', NOT_A_BAND, 1],
     ['junk', 'hola', NOT_A_BAND, 1],
     ['one band', good, BAD_COUNT, 0],
     ['eight bands', Array(8).fill(good).join(','), BAD_COUNT, 0],
@@ -227,56 +282,60 @@ test('a fragment that cannot be read leaves the table as it was and says why', (
     ['a width of a million digits', `${'9'.repeat(1_000_000)}:808080,${good}`, BAD_WIDTH, 1],
   ];
   const module = load();
-  assert.equal(readBands(module, '10:C82850,12:2060A0,7:FFFFFF'), 0);
-  module.bandas_set_band(6, 33, 0xabcdef);
-  const before = table(module);
+  const defaults = table(module);
+  const changeEverything = () => {
+    assert.equal(openLink(module, '10:C82850,12:2060A0,7:FFFFFF'), 0);
+    module.bandas_choose(6, 33, 0xabcdef);
+    assert.notDeepEqual(table(module), defaults);
+  };
   for (const [name, text, code, band] of cases) {
+    changeEverything();
     assert.deepEqual(
-      [readBands(module, text), module.bandas_error_band()],
+      [openLink(module, text), module.bandas_error_band()],
       [code, band],
       `${name}: [code, band]`,
     );
-    assert.deepEqual(table(module), before, `${name}: the table changed`);
+    assert.deepEqual(table(module), defaults, `${name}: not the defaults`);
   }
   // A length beyond the buffer reads nothing.
+  changeEverything();
   const room = setText(module, good);
-  assert.equal(module.bandas_read_bands(room + 100_000_000), NOT_A_BAND);
-  assert.deepEqual(table(module), before);
+  assert.equal(module.bandas_open_link(room + 100_000_000), NOT_A_BAND);
+  assert.deepEqual(table(module), defaults);
 });
 
-test('the module imports nothing and exports the whole interface', () => {
+// Nothing the page no longer calls stays behind.
+test('the module imports nothing and exports the interface, no more', () => {
   assert.deepEqual(WebAssembly.Module.imports(wasmModule), []);
   const exported = WebAssembly.Module.exports(wasmModule).map((e) => e.name);
-  for (const name of [
+  assert.deepEqual(exported.sort(), [
     'memory',
     '_initialize',
-    'bandas_reset',
+    'bandas_open_link',
+    'bandas_error_band',
     'bandas_set_count',
-    'bandas_get_count',
-    'bandas_set_band',
-    'bandas_get_width',
-    'bandas_get_rgb',
+    'bandas_choose',
+    'bandas_set_colour_text',
     'bandas_render',
     'bandas_bmp_bytes',
     'bandas_bmp_size',
-    'bandas_text_buffer',
-    'bandas_read_bands',
-    'bandas_error_band',
-    'bandas_write_bands',
+    'bandas_write_link_and_command',
     'bandas_fit_rows',
-    'bandas_read_colour',
-  ]) {
-    assert.ok(exported.includes(name), `${name} is not exported`);
-  }
+    'bandas_get_count',
+    'bandas_get_width',
+    'bandas_get_rgb',
+    'bandas_text_buffer',
+  ].sort());
 });
 
 test('redrawing on every change keeps the memory it had', () => {
   const module = load();
   const change = (k) => {
-    readBands(module, `${2 + (k % 49)}:C82850,12:2060A0`);
-    module.bandas_set_band(1 + (k % 7), 2 + (k % 49), k * 0x10101);
+    openLink(module, `${2 + (k % 49)}:C82850,12:2060A0`);
+    module.bandas_choose(1 + (k % 7), 2 + (k % 49), k * 0x10101);
+    setColourText(module, 1 + (k % 7), (k * 0x30303).toString(16).padStart(6, '0'));
     module.bandas_set_count(2 + (k % 6));
-    writeBands(module);
+    linkAndCommand(module);
     assert.equal(module.bandas_render(), 1);
   };
   change(0);
@@ -294,14 +353,16 @@ test('memory that cannot be had is a null buffer or a failed render, and no cras
   assert.ok(size > 0, 'no text buffer of any size');
   assert.equal(module.bandas_render(), 0);
   assert.equal(module.bandas_bmp_size(), 0);
-  assert.equal(readBands(module, '10:C82850,12:2060A0'), 0);
-  assert.equal(writeBands(module), '10:C82850,12:2060A0');
+  assert.equal(openLink(module, '10:C82850,12:2060A0'), 0);
+  assert.deepEqual(linkAndCommand(module), { link: '10:C82850,12:2060A0', command: 'bandas-cli 10:C82850 12:2060A0' });
 });
 
-// The command line's colour reader decides: the module takes a colour exactly
-// when bandas-cli takes it as a band's colour.
-test("a colour is read as the command line reads one, and refused where it refuses", () => {
+// The command line's colour reader decides: a code field's text sets a band's
+// colour exactly when bandas-cli takes it as a band's colour, and only that.
+test("a code is read as the command line reads a colour, and refused where it refuses", () => {
   const module = load();
+  const SLOT = 2;
+  const OTHER = 0x010203;
   const cases = [
     ['C82850', 0xc82850],
     ['#c82850', 0xc82850],
@@ -324,9 +385,11 @@ test("a colour is read as the command line reads one, and refused where it refus
     ['\u0661\u0662\u0663456', -1],
   ];
   for (const [text, rgb] of cases) {
+    module.bandas_choose(SLOT, 7, OTHER);
     const before = table(module);
-    assert.equal(module.bandas_read_colour(setText(module, text)), rgb, JSON.stringify(text));
-    assert.deepEqual(table(module), before, `${JSON.stringify(text)}: reading a colour sets nothing`);
+    assert.equal(setColourText(module, SLOT, text), rgb < 0 ? -1 : 1, JSON.stringify(text));
+    if (rgb >= 0) before.slots[SLOT - 1][1] = rgb;
+    assert.deepEqual(table(module), before, `${JSON.stringify(text)}: the table`);
     let cliTakes = true;
     try {
       execFileSync(cliFile, ['-o', '-', `5:${text}`, '5:000000'], { stdio: ['ignore', 'ignore', 'ignore'] });
@@ -335,8 +398,10 @@ test("a colour is read as the command line reads one, and refused where it refus
     }
     assert.equal(rgb >= 0, cliTakes, `${JSON.stringify(text)}: bandas-cli ${cliTakes ? 'takes' : 'refuses'} it`);
   }
+  module.bandas_choose(SLOT, 7, OTHER);
   const room = setText(module, 'C82850');
-  assert.equal(module.bandas_read_colour(room + 100_000_000), -1, 'a length beyond the buffer reads nothing');
+  assert.equal(module.bandas_set_colour_text(SLOT, room + 100_000_000), -1, 'a length beyond the buffer reads nothing');
+  assert.equal(module.bandas_get_rgb(SLOT), OTHER);
 });
 
 // Each fitted row is the area average of the picture rows it covers, worked
@@ -350,7 +415,7 @@ test("the fitted rows are the area average of the picture's rows", () => {
     ['2:0000FF', '2:FF0000'],
   ];
   for (const bands of pictures) {
-    assert.equal(readBands(module, bands.join(',')), 0);
+    assert.equal(openLink(module, bands.join(',')), 0);
     const bmp = execFileSync(cliFile, ['-o', '-', ...bands], { maxBuffer: 2 * BMP_SIZE });
     for (const height of [1, 7, 225, 337, 552, 899, 900, 901, 1104, 2000]) {
       const start = module.bandas_fit_rows(height);
@@ -377,8 +442,8 @@ test("the fitted rows are the area average of the picture's rows", () => {
 test("the first fitted view needs no more memory than the module starts with", () => {
   const module = load();
   const size = module.memory.buffer.byteLength;
-  assert.equal(readBands(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
-  writeBands(module);
+  assert.equal(openLink(module, '10:C82850,12:2060A0,5:FFFFFF'), 0);
+  linkAndCommand(module);
   assert.notEqual(module.bandas_fit_rows(16384), 0);
   assert.equal(module.memory.buffer.byteLength, size);
 });

@@ -1,7 +1,8 @@
 'use strict';
 // The page keeps no band table of its own: the module's table (the same core
 // as the desktop program) is the one state, and the controls, the preview,
-// the link and the command are drawn from it.
+// the link and the command are drawn from it. Each of the user's actions is
+// one call into the module, which says whether anything changed.
 (function () {
   const kSlots = 7;
   const kMinWidth = 2;
@@ -9,7 +10,6 @@
   const kPictureWidth = 1200;
   const kPictureHeight = 900;
   const kFileName = 'prueba.bmp';
-  const kCli = 'bandas-cli';
 
   // Why the module refused a link, by its code; band numbers come from the module.
   const kLinkFaults = {
@@ -35,6 +35,9 @@
   const command = byId('command');
   const copyStatus = byId('copy-status');
   const rows = [];
+  // The link as last shown with the command, for the address once a choice
+  // is finished.
+  let link = '';
   // The fitted rows, one pixel wide, before they are stretched across.
   const column = document.createElement('canvas');
   column.width = 1;
@@ -120,19 +123,24 @@
     hexError.textContent = valid ? '' : kHexFault;
   }
 
-  function showRow(k) {
-    const { width, color, hex } = rows[k - 1];
-    const rgb = wasm.bandas_get_rgb(k);
-    showWidth(width, wasm.bandas_get_width(k));
-    color.value = '#' + hexDigits(rgb).toLowerCase();
-    hex.value = hexDigits(rgb);
+  function showCode(k, rgb) {
+    rows[k - 1].hex.value = hexDigits(rgb);
     markHex(k, true);
+  }
+
+  function showColour(k) {
+    const rgb = wasm.bandas_get_rgb(k);
+    rows[k - 1].color.value = '#' + hexDigits(rgb).toLowerCase();
+    showCode(k, rgb);
   }
 
   function controlsFromModule() {
     const count = wasm.bandas_get_count();
     countList.value = String(count);
-    for (let k = 1; k <= kSlots; k++) showRow(k);
+    for (let k = 1; k <= kSlots; k++) {
+      showWidth(rows[k - 1].width, wasm.bandas_get_width(k));
+      showColour(k);
+    }
     enableRows(count);
   }
 
@@ -216,13 +224,6 @@
 
   const remeasure = () => redrawFitIfResized(snappedSize(fit));
 
-  function bandsText() {
-    const length = wasm.bandas_write_bands();
-    if (length === 0) return '';
-    const start = wasm.bandas_text_buffer(length);
-    return new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, start, length));
-  }
-
   // An engine that cannot size a text area to its text (CSS field-sizing)
   // gets its height set here, so that the whole command shows, wrapped.
   const commandSizesItself = window.CSS && CSS.supports('field-sizing', 'content');
@@ -233,24 +234,33 @@
     command.style.height = `${command.scrollHeight + command.offsetHeight - command.clientHeight}px`;
   }
 
-  function showCommand(text) {
-    command.value = text === '' ? kCli : `${kCli} ${text.split(',').join(' ')}`;
-    copyStatus.textContent = '';
-    fitCommandHeight();
+  // The link and the command, both written by the module in one call; with
+  // no memory for them, neither, rather than the last picture's.
+  function linkAndCommand() {
+    const start = wasm.bandas_write_link_and_command();
+    if (!start) {
+      say(kNoMemory);
+      return ['', ''];
+    }
+    const memory = new Uint8Array(wasm.memory.buffer);
+    const texts = new TextDecoder().decode(memory.subarray(start, memory.indexOf(0, start)));
+    const newline = texts.indexOf('\n');
+    return [texts.slice(0, newline), texts.slice(newline + 1)];
   }
 
   // The command first: measuring the view then lays out the page as it
-  // will be painted, once.
+  // will be painted, once. The link waits for the choice to be finished.
   function refresh() {
-    showCommand(bandsText());
+    [link, command.value] = linkAndCommand();
+    copyStatus.textContent = '';
+    fitCommandHeight();
     drawPreview();
   }
 
   // Only a finished choice goes into the address, and without a new history
   // entry, so that dragging across the colour chooser leaves one entry.
   function followInAddress() {
-    const text = bandsText();
-    if (text !== '') history.replaceState(null, '', '#' + text);
+    if (link !== '') history.replaceState(null, '', '#' + link);
   }
 
   function fragmentText() {
@@ -279,18 +289,14 @@
   // controls; anything it refuses leaves the dialog's defaults and says why.
   function readFragment() {
     const text = fragmentText();
-    wasm.bandas_reset();
+    const length = text === '' ? 0 : putText(text);
+    const code = wasm.bandas_open_link(Math.max(length, 0));
     let fault = '';
-    if (text !== '') {
-      const length = putText(text);
-      const code = length < 0 ? -1 : wasm.bandas_read_bands(length);
-      if (code < 0) {
-        fault = 'no hay memoria suficiente para leerlo.';
-      } else if (code !== 0) {
-        wasm.bandas_reset();
-        const describe = kLinkFaults[code] || (() => 'no se puede leer.');
-        fault = describe(wasm.bandas_error_band());
-      }
+    if (length < 0) {
+      fault = 'no hay memoria suficiente para leerlo.';
+    } else if (code !== 0) {
+      const describe = kLinkFaults[code] || (() => 'no se puede leer.');
+      fault = describe(wasm.bandas_error_band());
     }
     controlsFromModule();
     say(fault === '' ? '' : `El enlace «#${shorten(text)}» no se puede usar: ${fault} ` +
@@ -302,46 +308,40 @@
     refresh();
   }
 
-  // A list reports one choice twice (input, then change): draw it once.
-  function onCountChoice() {
-    const count = Number(countList.value);
-    if (count === wasm.bandas_get_count()) return;
-    wasm.bandas_set_count(count);
-    enableRows(count);
+  // What a change redraws; a choice of what the table had redraws nothing.
+  function changed() {
     say('');
     refresh();
   }
 
-  function setBand(k, pixels, rgb) {
-    if (pixels === wasm.bandas_get_width(k) && rgb === wasm.bandas_get_rgb(k)) return false;
-    wasm.bandas_set_band(k, pixels, rgb);
-    say('');
-    refresh();
-    return true;
+  // A list reports one choice twice (input, then change): draw it once.
+  function onCountChoice() {
+    const count = Number(countList.value);
+    if (!wasm.bandas_set_count(count)) return;
+    enableRows(count);
+    changed();
   }
 
   // A choice in the row, even of what it had, leaves the code field showing
   // the band's colour: a refused code's mark would no longer be true.
   function onRowChoice(k) {
-    const { width, color, hex } = rows[k - 1];
-    setBand(k, Number(width.value), parseInt(color.value.slice(1), 16));
-    hex.value = hexDigits(wasm.bandas_get_rgb(k));
-    markHex(k, true);
+    const { width, color } = rows[k - 1];
+    if (wasm.bandas_choose(k, Number(width.value), parseInt(color.value.slice(1), 16))) changed();
+    showCode(k, wasm.bandas_get_rgb(k));
   }
 
   // The code as the command line reads a colour, by the module's own reader
   // (which also passes over blanks pasted around it); what it refuses is
   // marked and changes nothing.
   function onHexEntry(k) {
-    const { hex } = rows[k - 1];
-    const length = putText(hex.value);
-    const rgb = length < 0 ? -1 : wasm.bandas_read_colour(length);
-    if (rgb < 0) {
+    const length = putText(rows[k - 1].hex.value);
+    const result = length < 0 ? -1 : wasm.bandas_set_colour_text(k, length);
+    if (result < 0) {
       markHex(k, false);
       return;
     }
-    setBand(k, wasm.bandas_get_width(k), rgb);
-    showRow(k);
+    if (result > 0) changed();
+    showColour(k);
     followInAddress();
   }
 
