@@ -19,7 +19,7 @@
 //   by their number, never less than the fastest single call natively would
 //   be: if anything, the ratio is high.
 const { execFileSync } = require('node:child_process');
-const crypto = require('node:crypto');
+const { cspHash } = require('../web/page/csp-hash');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -185,10 +185,9 @@ function writeOwnMarkupFloor(page, dir) {
   const html = fs.readFileSync(page, 'utf8');
   const script = /<script>([^]*?)<\/script>/.exec(html);
   if (!script) throw new Error(`${page} has no script of its own`);
-  const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
-  if (!html.includes(hash(script[1]))) throw new Error(`${page}: its policy holds no hash of its script`);
+  if (!html.includes(cspHash(script[1]))) throw new Error(`${page}: its policy holds no hash of its script`);
   const floor = html.replace(script[0], () => `<script>${OWN_MARKUP_SCRIPT}</script>`)
-    .replace(hash(script[1]), hash(OWN_MARKUP_SCRIPT));
+    .replace(cspHash(script[1]), cspHash(OWN_MARKUP_SCRIPT));
   const file = path.join(dir, 'own-markup-floor.html');
   fs.writeFileSync(file, floor);
   return file;

@@ -4,7 +4,7 @@
 // in the dark, at the user's font size and on a narrow screen (the views on
 // screens of every size and ratio: views.js).
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
+const { cspHash } = require('../../../../web/page/csp-hash');
 const { previewDiffers, fittedOnScreen } = require('../pictures');
 
 const GREY = '808080';
@@ -295,11 +295,10 @@ module.exports = {
       scripts: Array.from(document.querySelectorAll('script:not([type])'), (s) => s.textContent),
       styles: Array.from(document.querySelectorAll('style'), (s) => s.textContent),
     }));
-    const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
     const directives = Object.fromEntries(head.policy.split(';').map((d) => d.trim().split(/\s+/)).map(([n, ...v]) => [n, v]));
     assert.deepEqual(directives['default-src'], ["'none'"]);
-    assert.deepEqual(directives['script-src'], [...head.scripts.map(hash), "'wasm-unsafe-eval'"]);
-    assert.deepEqual(directives['style-src'], head.styles.map(hash));
+    assert.deepEqual(directives['script-src'], [...head.scripts.map(cspHash), "'wasm-unsafe-eval'"]);
+    assert.deepEqual(directives['style-src'], head.styles.map(cspHash));
     assert.ok(!head.policy.includes('unsafe-inline'));
     assert.match(head.description, /1200 × 900/);
   },

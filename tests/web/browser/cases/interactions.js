@@ -3,7 +3,7 @@
 // mark of a refused code after the next choice, what "Copiar" hands to the
 // clipboard, and the page's policy as a whole.
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
+const { cspHash } = require('../../../../web/page/csp-hash');
 const { previewDiffers } = require('../pictures');
 
 const GREY = '808080';
@@ -163,15 +163,14 @@ module.exports = {
       styles: Array.from(document.querySelectorAll('style'), (s) => s.textContent),
     }));
     assert.equal(head.policies.length, 1, 'one policy');
-    const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
     const directives = head.policies[0].split(';').map((d) => d.trim().split(/\s+/));
     assert.deepEqual(directives.map(([name]) => name).sort(),
                      ['base-uri', 'default-src', 'form-action', 'img-src', 'manifest-src', 'script-src',
                       'style-src', 'worker-src'], 'the directives, each once');
     assert.deepEqual(Object.fromEntries(directives.map(([name, ...values]) => [name, values])), {
       'default-src': ["'none'"],
-      'script-src': [...head.scripts.map(hash), "'wasm-unsafe-eval'"],
-      'style-src': head.styles.map(hash),
+      'script-src': [...head.scripts.map(cspHash), "'wasm-unsafe-eval'"],
+      'style-src': head.styles.map(cspHash),
       'img-src': ["'self'", 'data:'],
       'manifest-src': ["'self'"],
       'worker-src': ["'self'"],
