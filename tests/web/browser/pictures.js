@@ -190,6 +190,4 @@ async function fullOnScreen(t, page, bands) {
   return { ...seen, at };
 }
 
-module.exports = {
-  previewDiffers, pixelsDiffer, areaAverage, fittedOnScreen, fullOnScreen, FINE, PICTURE_WIDTH, PICTURE_HEIGHT,
-};
+module.exports = { previewDiffers, areaAverage, fittedOnScreen, fullOnScreen, FINE };
